@@ -29,11 +29,6 @@ const TastNameSourceOps &astNameSourceOps()
     return GNameSourceOps;
 }
 
-TSQLDatabaseObject::~TSQLDatabaseObject()
-{
-    FSource = nullptr;
-}
-
 void TSQLDatabaseObject::Assign(const TPersistent *Source)
 {
     TSQLQualifiedName::Assign(Source);

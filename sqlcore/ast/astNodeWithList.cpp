@@ -9,10 +9,6 @@
 
 AST_DEFINE_CLASS(TastNodeWithList)
 
-// The list member frees the items, last first, before the registered fields of the ancestors: a
-// Clear here would first move them to a list of its own, at a cost in every list node freed.
-TastNodeWithList::~TastNodeWithList() = default;
-
 void TastNodeWithList::RaiseIndexError(int Index)
 {
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));

@@ -15,7 +15,10 @@ class TastNodeWithList : public TastNode
 public:
     // Inline, as every constructor of the node chain: most names and clauses are lists.
     explicit TastNodeWithList(TastContextBase *Context) : TastNode(Context) {}
-    ~TastNodeWithList() override;
+    // The list member frees the items, last first, before the registered fields of the ancestors: a
+    // Clear here would first move them to a list of its own. Inline, so that the destructor of a list
+    // class folds it in instead of calling it.
+    ~TastNodeWithList() override = default;
 
     int Add(std::unique_ptr<TastNode> Node);
     void Insert(int Index, std::unique_ptr<TastNode> Node);

@@ -114,7 +114,6 @@ class TSQLDatabaseObject : public TSQLQualifiedName
     AST_CLASS(TSQLDatabaseObject, TSQLQualifiedName)
 public:
     using TSQLQualifiedName::TSQLQualifiedName;
-    ~TSQLDatabaseObject() override;
 
     // The FROM source this name refers to; not owned (the binding is shared by copies), null once
     // that source has been freed.

@@ -112,9 +112,6 @@ void TSQLExpressionItem::BuildConditionSQL(TSQLBuilder *Builder, TSQLBuilderSele
 
 // ---------------------------------------------------------------------------------------------------
 
-// Items go before the registered fields of the subclasses are freed; the order does not matter to them.
-TSQLExpressionItemWithList::~TSQLExpressionItemWithList() = default;
-
 void TSQLExpressionItemWithList::CheckIndex(int Index, int Limit) const
 {
     if (Index < 0 || Index > Limit)

@@ -43,7 +43,8 @@ class TSQLExpressionItemWithList : public TSQLExpressionItem
     AST_CLASS(TSQLExpressionItemWithList, TSQLExpressionItem)
 public:
     explicit TSQLExpressionItemWithList(TastContextBase *Context) : TSQLExpressionItem(Context) {}
-    ~TSQLExpressionItemWithList() override;
+    // Items go before the registered fields of the subclasses are freed; the order does not matter to them.
+    ~TSQLExpressionItemWithList() override = default;
 
     int Add(std::unique_ptr<TastNode> Node);
     void Insert(int Index, std::unique_ptr<TastNode> Node);

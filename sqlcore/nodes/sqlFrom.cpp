@@ -227,7 +227,10 @@ TSQLFromSource::TSQLFromSource(TastContextBase *Context) : TastNode(Context)
     Q_UNUSED(Installed);
 }
 
-TSQLFromSource::~TSQLFromSource() = default;
+void astDeleteLate(TvqMetadataFieldsList *List) noexcept
+{
+    delete List;
+}
 
 TvqMetadataObject *TSQLFromSource::GetMetadataObject() const
 {
@@ -240,7 +243,7 @@ TvqMetadataObject *TSQLFromSource::GetMetadataObject() const
 TvqMetadataFieldsList *TSQLFromSource::Fields() const
 {
     if (!FFields)
-        FFields = std::make_unique<TvqMetadataFieldsList>(nullptr, Context());
+        FFields.reset(new TvqMetadataFieldsList(nullptr, Context()));
     return FFields.get();
 }
 
@@ -635,8 +638,6 @@ void TSQLFromNodesList::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFo
 }
 
 // ---------------------------------------------------------------------------------------------------
-
-TSQLFromGroup::~TSQLFromGroup() = default;
 
 // The group holds its first source in place and moves to a block of two on the second (TastOwnedNodes).
 int TSQLFromGroup::Add(std::unique_ptr<TSQLFromSource> Source)

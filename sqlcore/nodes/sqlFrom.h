@@ -2,6 +2,7 @@
 // aliases.
 #pragma once
 
+#include "sqlcore/ast/astLateOwned.h"
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astSourceRef.h"
 
@@ -18,6 +19,8 @@ class TSQLSubSelectStatement;
 class TSQLWithClauseItem;
 class TvqMetadataObject;
 class TvqMetadataFieldsList;
+
+void astDeleteLate(TvqMetadataFieldsList *List) noexcept;
 class TSQLFromSource;
 
 // The join kind of a source: how it attaches to the sources before it in its group.
@@ -127,7 +130,6 @@ class TSQLFromSource : public TastNode
     AST_CLASS(TSQLFromSource, TastNode)
 public:
     explicit TSQLFromSource(TastContextBase *Context);
-    ~TSQLFromSource() override;
 
     TastField<TSQLJoinKind> JoinKind;
     TastField<TSQLExpressionItem> JoinCondition;
@@ -164,7 +166,7 @@ public:
 private:
     friend class TSQLSourceRef;
     TvqMetadataObject *FMetadataObject = nullptr;
-    mutable std::unique_ptr<TvqMetadataFieldsList> FFields;
+    mutable TastLateOwned<TvqMetadataFieldsList> FFields;
     // The liveness token references hold; made when the first reference is set.
     std::shared_ptr<void> FAlive;
 };
@@ -267,7 +269,6 @@ class TSQLFromGroup : public TSQLFromSource
     AST_CLASS(TSQLFromGroup, TSQLFromSource)
 public:
     using TSQLFromSource::TSQLFromSource;
-    ~TSQLFromGroup() override;
 
     int Add(std::unique_ptr<TSQLFromSource> Source);
     void Insert(int Index, std::unique_ptr<TSQLFromSource> Source);

@@ -50,11 +50,6 @@ void BuildTrailing(TastNode *Clause, TSQLBuilder *Builder, TSQLBuilderSelectForm
 }
 } // namespace
 
-TSQLSubQueryExpression::TSQLSubQueryExpression(TastContextBase *Context)
-    : TastNode(Context), UnionOperator(QStringLiteral("Union"))
-{
-}
-
 void TSQLSubQueryExpression::BuildUnionOperatorSQL(TSQLBuilder *Builder)
 {
     Builder->WriteKeyword(UnionOperator);
@@ -95,16 +90,9 @@ bool TSQLSubQueryExpression::SameValues(const TastNodeBase &Other) const
 
 // ---------------------------------------------------------------------------------------------------
 
-TSQLSubQuerySelectExpression::TSQLSubQuerySelectExpression(TastContextBase *Context)
-    : TSQLSubQueryExpression(Context)
-{
-}
-
-TSQLSubQuerySelectExpression::~TSQLSubQuerySelectExpression() = default;
-
 TvqMetadataFieldsList *TSQLSubQuerySelectExpression::MakeResultFields() const
 {
-    FResultFields = std::make_unique<TvqMetadataFieldsList>(nullptr, Context());
+    FResultFields.reset(new TvqMetadataFieldsList(nullptr, Context()));
     return FResultFields.get();
 }
 
@@ -238,8 +226,6 @@ int TSQLSubQuerySelectExpression::CollectStats()
 }
 
 // ---------------------------------------------------------------------------------------------------
-
-TSQLSubQueryExpressions::~TSQLSubQueryExpressions() = default;
 
 void TSQLSubQueryExpressions::CheckIndex(int Index) const
 {

@@ -1,6 +1,7 @@
 // SELECT statements: union members, SELECT blocks, union groups, statements and sub-query proxies.
 #pragma once
 
+#include "sqlcore/ast/astLateOwned.h"
 #include "sqlcore/ast/astNode.h"
 
 #include <vector>
@@ -17,13 +18,18 @@ class TSQLWithClause;
 class TSQLResultOffsetClause;
 class TvqMetadataFieldsList;
 
+void astDeleteLate(TvqMetadataFieldsList *List) noexcept;
+
 // One member of a union group: the set operator written before it ("Union", "Except", ...).
 // All is also spelled UnionAll by some dialect grammars.
 class TSQLSubQueryExpression : public TastNode
 {
     AST_CLASS(TSQLSubQueryExpression, TastNode)
 public:
-    explicit TSQLSubQueryExpression(TastContextBase *Context);
+    explicit TSQLSubQueryExpression(TastContextBase *Context)
+        : TastNode(Context), UnionOperator(QStringLiteral("Union"))
+    {
+    }
     QString UnionOperator;
     bool All = false;
 
@@ -40,8 +46,7 @@ class TSQLSubQuerySelectExpression : public TSQLSubQueryExpression
 {
     AST_CLASS(TSQLSubQuerySelectExpression, TSQLSubQueryExpression)
 public:
-    explicit TSQLSubQuerySelectExpression(TastContextBase *Context);
-    ~TSQLSubQuerySelectExpression() override;
+    explicit TSQLSubQuerySelectExpression(TastContextBase *Context) : TSQLSubQueryExpression(Context) {}
 
     TastField<TSQLSubQuerySelectMode> SelectMode;
     TastField<TSQLSelectItems> SelectItems;
@@ -80,7 +85,7 @@ public:
 
 private:
     TvqMetadataFieldsList *MakeResultFields() const;
-    mutable std::unique_ptr<TvqMetadataFieldsList> FResultFields;
+    mutable TastLateOwned<TvqMetadataFieldsList> FResultFields;
 };
 
 // A chain of members joined by set operators; members are SELECT blocks or nested groups.
@@ -89,7 +94,6 @@ class TSQLSubQueryExpressions : public TSQLSubQueryExpression
     AST_CLASS(TSQLSubQueryExpressions, TSQLSubQueryExpression)
 public:
     using TSQLSubQueryExpression::TSQLSubQueryExpression;
-    ~TSQLSubQueryExpressions() override;
 
     virtual TSQLSubQueryExpression *GetItem(int Index) const;
     virtual int GetCount() const { return static_cast<int>(FItems.size()); }

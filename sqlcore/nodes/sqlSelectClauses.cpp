@@ -317,13 +317,9 @@ void TSQLOrderByClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat
 
 // ---------------------------------------------------------------------------------------------------
 
-TSQLWithClauseItem::TSQLWithClauseItem(TastContextBase *Context) : TastNode(Context) {}
-
-TSQLWithClauseItem::~TSQLWithClauseItem() = default;
-
 TvqMetadataFieldsList *TSQLWithClauseItem::MakeResultFields() const
 {
-    FResultFields = std::make_unique<TvqMetadataFieldsList>(nullptr, Context());
+    FResultFields.reset(new TvqMetadataFieldsList(nullptr, Context()));
     return FResultFields.get();
 }
 

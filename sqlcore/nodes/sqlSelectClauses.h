@@ -1,6 +1,7 @@
 // Clauses of a SELECT block: select mode, select list and aliases, GROUP BY, ORDER BY, WITH, WINDOW.
 #pragma once
 
+#include "sqlcore/ast/astLateOwned.h"
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/nodes/sqlValues.h"
 
@@ -175,8 +176,7 @@ class TSQLWithClauseItem : public TastNode
 {
     AST_CLASS(TSQLWithClauseItem, TastNode)
 public:
-    explicit TSQLWithClauseItem(TastContextBase *Context);
-    ~TSQLWithClauseItem() override;
+    explicit TSQLWithClauseItem(TastContextBase *Context) : TastNode(Context) {}
     TastField<TastTokenIdentifier> Name;
     TastField<TastNodeWithList> ColumnList;
     TastField<TSQLSubSelectStatement> Statement;
@@ -189,7 +189,7 @@ public:
 
 private:
     TvqMetadataFieldsList *MakeResultFields() const;
-    mutable std::unique_ptr<TvqMetadataFieldsList> FResultFields;
+    mutable TastLateOwned<TvqMetadataFieldsList> FResultFields;
 };
 
 // "With [Recursive] a As (...), b As (...)". Modifier is the token after WITH.

@@ -102,9 +102,10 @@ void TSQLExpressionVariable::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectF
 
 // ---------------------------------------------------------------------------------------------------
 
-TSQLObjectColumn::TSQLObjectColumn(TastContextBase *Context) : TSQLQualifiedName(Context) {}
-
-TSQLObjectColumn::~TSQLObjectColumn() = default;
+void astDeleteLate(TvqMetadataField *Field) noexcept
+{
+    delete Field;
+}
 
 void TSQLObjectColumn::SetMetadataField(const TvqMetadataField *Field)
 {
@@ -115,7 +116,7 @@ void TSQLObjectColumn::SetMetadataField(const TvqMetadataField *Field)
         return;
     }
     if (!FMetadataField)
-        FMetadataField = std::make_unique<TvqMetadataField>(nullptr, Context());
+        FMetadataField.reset(new TvqMetadataField(nullptr, Context()));
     FMetadataField->Assign(Field);
 }
 

@@ -1,6 +1,7 @@
 // Value expressions: constants, parameters, variables, column references, expression lists, row values.
 #pragma once
 
+#include "sqlcore/ast/astLateOwned.h"
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/nodes/sqlExpressions.h"
@@ -11,6 +12,8 @@
 class TastToken;
 class TvqMetadataField;
 class TvqMetadataObject;
+
+void astDeleteLate(TvqMetadataField *Field) noexcept;
 
 // A literal as a sequence of tokens and space nodes, written one after the other.
 class TSQLExpressionConstant : public TSQLExpressionItemWithList
@@ -73,8 +76,8 @@ class TSQLObjectColumn : public TSQLQualifiedName
 {
     AST_CLASS(TSQLObjectColumn, TSQLQualifiedName)
 public:
-    explicit TSQLObjectColumn(TastContextBase *Context);
-    ~TSQLObjectColumn() override;
+    // Inline, as the rest of the node chain: a parse makes a column for every column name.
+    explicit TSQLObjectColumn(TastContextBase *Context) : TSQLQualifiedName(Context) {}
 
     bool OuterJoinMark = false;
 
@@ -98,7 +101,7 @@ public:
 private:
     void BuildVirtualFieldSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
     TSQLSourceRef FSource;
-    std::unique_ptr<TvqMetadataField> FMetadataField;
+    TastLateOwned<TvqMetadataField> FMetadataField;
 };
 
 // A column reference used as a value.

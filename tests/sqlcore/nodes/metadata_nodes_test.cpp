@@ -117,4 +117,25 @@ TEST_F(MetadataNodesTest, ColumnStatisticsFollowTheBinding)
     EXPECT_EQ(B->ResultFields()->GetField(0)->ColumnStats()->GetCount(), 1);
 }
 
+TEST_F(MetadataNodesTest, NodesFreeTheMetadataCopiesTheyHoldWithTheCopiesOwnNodes)
+{
+    // Each holder keeps its copy behind a pointer whose deleter is defined apart from the node classes;
+    // the copies' names are nodes of the context, so a copy left behind shows in the count.
+    const int Before = MCtx.LiveNodeCount();
+    {
+        auto Column = std::make_unique<TSQLObjectColumn>(C);
+        Column->SetMetadataField(Emp->Fields()->GetField(0));
+        auto Source = EmpSource("e");
+        Source->LoadFields(nullptr);
+        auto B = Block({}, "");
+        B->ResultFields()->AddField();
+        auto Cte = std::make_unique<TSQLWithClauseItem>(C);
+        Cte->ResultFields()->AddField();
+        ASSERT_NE(Column->MetadataField(), nullptr);
+        ASSERT_EQ(Source->Fields()->GetCount(), 2);
+        EXPECT_GT(MCtx.LiveNodeCount(), Before + 4);
+    }
+    EXPECT_EQ(MCtx.LiveNodeCount(), Before);
+}
+
 } // namespace
