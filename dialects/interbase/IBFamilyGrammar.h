@@ -88,9 +88,16 @@ template <class K> void IBFamilyGrammar::DefineShared()
     // Predicate: (0) '(' ExpressionOr ')' | (1) Expression PredicateTail
     //          | (2) PredicateTail, only in criterion mode
     //          | (3) EXISTS '(' SubSelectStatement ')' | (4) SINGULAR '(' SubSelectStatement ')'
+    // A tail that opens with NOT goes on with one of the words below: the two kinds drop it before any
+    // other (NOT EXISTS ...) first, which the mode's test, asked of each path, would leave to run.
+    TvqTokenKindSet afterNot({K::kwLIKE, K::kwBETWEEN, K::kwIN, K::kwCONTAINING, K::kwSTARTING});
+    if constexpr (requires { K::kwSIMILAR; })
+        afterNot.Insert(K::kwSIMILAR);
     G.Define(Predicate,
              Alt({T(K::kLParen) + N(ExpressionOr) + T(K::kRParen), N(Expression) + N(PredicateTail),
-                  N(PredicateTail).If(TvqGuard::InCriterionMode()),
+                  N(PredicateTail)
+                      .If(TvqGuard::AheadPair(1, TvqTokenKindSet({K::kwNOT}), afterNot, true, false))
+                      .If(TvqGuard::InCriterionMode()),
                   T(K::kwEXISTS) + T(K::kLParen) + N(SubSelectStatement) + T(K::kRParen),
                   T(K::kwSINGULAR) + T(K::kLParen) + N(SubSelectStatement) + T(K::kRParen)}));
     // ComparisonOperator: '=' | '<' | '>' | '<=' | '>=' | '!<' | '!>' | '<>' | '!='

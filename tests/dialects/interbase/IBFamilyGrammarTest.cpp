@@ -106,6 +106,47 @@ TEST(FbGrammar, FiltersChangeNothing)
     }
 }
 
+// In criterion mode a condition may open with a predicate's tail, NOT LIKE ... among them, beside NOT
+// before a whole condition: each form after NOT, in both grammars, and where the text fails.
+TEST(IBFamilyGrammar, NotInCriterionMode)
+{
+    const struct
+    {
+        const char *Sql;
+        bool FirebirdOnly;
+        const char *ErrorAt; // empty: accepted
+    } cases[] = {{"NOT LIKE 'a%' ESCAPE '!'", false, ""},
+                 {"NOT BETWEEN 1 AND 2", false, ""},
+                 {"NOT IN (1, 2)", false, ""},
+                 {"NOT IN (SELECT a FROM t)", false, ""},
+                 {"NOT CONTAINING 'a'", false, ""},
+                 {"NOT STARTING WITH 'a'", false, ""},
+                 {"NOT SIMILAR TO 'a%'", true, ""},
+                 {"NOT EXISTS (SELECT a FROM t)", false, ""},
+                 {"NOT = 1", false, ""},
+                 {"NOT NOT LIKE 'a'", false, ""},
+                 {"NOT a = 1 AND NOT IS NULL", false, ""},
+                 {"NOT IS 5", false, "5"},
+                 {"NOT 5", false, "EOF"},
+                 {"NOT NULL", false, "EOF"},
+                 {"NOT ESCAPE 'a'", false, "ESCAPE"}};
+    for (const auto &c : cases) {
+        const QString sql = QString::fromLatin1(c.Sql);
+        RecognizeResult results[] = {Recognize(sql, FirebirdGrammar().ExpressionOr, false),
+                                     RecognizeIB(sql, InterBaseGrammar().ExpressionOr, false)};
+        for (const RecognizeResult &r : results) {
+            const bool firebird = &r == &results[0];
+            if (c.FirebirdOnly && !firebird)
+                continue;
+            EXPECT_EQ(r.Accepted, !*c.ErrorAt) << c.Sql << (firebird ? " (Firebird)" : " (InterBase)");
+            if (!r.Accepted) {
+                EXPECT_EQ(r.ErrorAt.toStdString(), c.ErrorAt)
+                    << c.Sql << (firebird ? " (Firebird)" : " (InterBase)");
+            }
+        }
+    }
+}
+
 TEST(FbGrammar, ServerVersionGates)
 {
     const TvqRule select = FirebirdGrammar().SelectStatement;
