@@ -609,27 +609,33 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
     };
     if (program.BodyAt.empty())
         program.BodyAt.assign(FGrammar.Packed().Elements.size(), -1);
-    TReplayCompiler compiler(FPacked, program.BodyAt.size(), FChildren, program.Code, program.Small);
-    // Where Element's code starts, compiled now if it is not yet.
-    auto bodyAt = [&program, &compiler, &link](int Element) {
-        int32_t &at = program.BodyAt[static_cast<std::size_t>(Element)];
-        if (at < 0) {
-            const auto before = reinterpret_cast<uintptr_t>(program.Code.data());
-            const std::size_t linked = program.Code.size();
-            uint32_t events = 0;
-            at = static_cast<int32_t>(compiler.Body(Element, events));
-            program.Straight = std::max(program.Straight, events);
-            // Where the code moved, the addresses of what was linked before move with it.
-            if (const uintptr_t by = reinterpret_cast<uintptr_t>(program.Code.data()) - before) {
-                uint32_t *const code = program.Code.data();
-                for (std::size_t op = 0; op < linked; op += OpWords(code + op))
-                    ForEachPlace(code + op, [by](uint32_t *Place) {
-                        SetPlace(Place, reinterpret_cast<const uint32_t *>(
-                                            reinterpret_cast<uintptr_t>(PlaceAt(Place)) + by));
-                    });
-            }
-            link(static_cast<std::size_t>(at), true);
+    // Appends Element's code as a called body, linked; returns where it starts. (Out of the way: a
+    // statement's replay mostly finds its code compiled.)
+    auto compile = [ this, &program, &link ](int Element) __attribute__((noinline))
+    {
+        TReplayCompiler compiler(FPacked, program.BodyAt.size(), FChildren, program.Code, program.Small);
+        const auto before = reinterpret_cast<uintptr_t>(program.Code.data());
+        const std::size_t linked = program.Code.size();
+        uint32_t events = 0;
+        const uint32_t at = compiler.Body(Element, events);
+        program.Straight = std::max(program.Straight, events);
+        // Where the code moved, the addresses of what was linked before move with it.
+        if (const uintptr_t by = reinterpret_cast<uintptr_t>(program.Code.data()) - before) {
+            uint32_t *const code = program.Code.data();
+            for (std::size_t op = 0; op < linked; op += OpWords(code + op))
+                ForEachPlace(code + op, [by](uint32_t *Place) {
+                    SetPlace(Place, reinterpret_cast<const uint32_t *>(
+                                        reinterpret_cast<uintptr_t>(PlaceAt(Place)) + by));
+                });
         }
+        link(at, true);
+        return at;
+    };
+    // Where Element's code starts, compiled now if it is not yet.
+    auto bodyAt = [&program, &compile](int Element) {
+        int32_t &at = program.BodyAt[static_cast<std::size_t>(Element)];
+        if (at < 0) [[unlikely]]
+            at = static_cast<int32_t>(compile(Element));
         return static_cast<uint32_t>(at);
     };
 
