@@ -45,7 +45,8 @@ enum TOp : uint32_t {
     opOption,
     opLoop,
     opJump,
-    // A jump back, where the run looks at its room.
+    // A jump back, where the run looks at its room (as it does where it enters a body: a call its body
+    // returns from at once is linked as one).
     opJumpBack,
     opChoice,
     // A run of one event: a token (its kind follows) or another event (its word follows).
@@ -807,7 +808,12 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
             uint32_t *code = program.Code.data();
             for (std::size_t i = 0; i < places.size(); ++i)
                 returns[i] = code + places[i];
-            code[from] = IsDecision(code[at]) ? opCallAtChoice : opCallAt;
+            // A call its body returns from at once (of a rule that leaves no end event) goes on to the
+            // called body as a jump that enters a body does: the callee's return returns for both.
+            const uint32_t after = code[from + kHead + kPlace] & 0xff;
+            code[from] = after == opReturn || after == opReturnWide ? opJumpBack
+                         : IsDecision(code[at])                     ? opCallAtChoice
+                                                                    : opCallAt;
             SetOpCode(code + from, ops[code[from]]);
             SetPlace(code + from + kHead, code + at);
             st.Ip = code + from;

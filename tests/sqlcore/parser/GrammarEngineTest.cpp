@@ -2520,6 +2520,53 @@ TEST(GrammarReplay, EveryTokenOfALongRunHasItsKindChecked)
     }
 }
 
+TEST(GrammarReplay, ARuleThatEndsInItselfReplaysAlikeHoweverDeep)
+{
+    // A rule that leaves no start or end event and ends in a reference to itself is read as deep as its
+    // text goes, its own reference the last of its body: made at once or as read, a list of one to
+    // three hundred items (past the program's first room for callers) leaves the same events, last
+    // token, decisions read and error, with its path whole, cut short, or with a decision it cannot hold
+    // deep inside.
+    TvqGrammar grammar;
+    const TvqRule top = grammar.Rule("top");
+    const TvqRule list = grammar.Rule("list", true);
+    grammar.Define(list, T(kIdent) + Opt(T(kComma) + N(list)));
+    grammar.Define(top, N(list) + T(kInt));
+    grammar.Start(top);
+    grammar.Finish();
+    for (const int items : {1, 2, 3, 70, 300}) {
+        QStringList text;
+        std::vector<int32_t> path{0};
+        for (int i = 0; i < items; ++i) {
+            text << QStringLiteral("a");
+            if (i + 1 < items)
+                text << QStringLiteral(",");
+            path.push_back(i + 1 < items ? 1 : 0);
+        }
+        text << QStringLiteral("7");
+        std::vector<int32_t> changed = path;
+        changed[changed.size() / 2] = 2;
+        const std::vector<int32_t> paths[] = {
+            path, std::vector<int32_t>(path.begin(), path.begin() + std::ptrdiff_t(path.size() / 2)),
+            changed};
+        for (const std::vector<int32_t> &p : paths)
+            for (const bool check : {false, true}) {
+                Replayed made[std::size(kMadeWays)];
+                for (const TMade way : kMadeWays) {
+                    TestScanner scanner;
+                    scanner.ScanText(text.join(' '));
+                    TestParser parser(grammar, &scanner);
+                    made[way] = ReplayWith(parser, top, p, way, check);
+                }
+                const std::string where =
+                    std::to_string(items) + " / " + std::to_string(p.size()) + " / " + std::to_string(check);
+                EXPECT_EQ(made[0], made[1]) << where;
+                EXPECT_EQ(made[0], made[2]) << where;
+                EXPECT_EQ(made[0].Error.empty(), &p == &paths[0]) << where << " " << made[0].Error;
+            }
+    }
+}
+
 TEST(GrammarReplay, AMovedReplayReadsOnWhereItsSourceStopped)
 {
     // A replay is handed on by moving it (the parser returns it by value): the new one reads the events
