@@ -1059,9 +1059,16 @@ doReturn:
     goto room;
 doExit:
     if (checked) [[unlikely]] {
-        save();
-        seldom(rsCheck);
-        load();
+        // Mostly every kind is as noted: one comparison tells, the check looks at them one by one only
+        // where it does not.
+        const std::ptrdiff_t end = cursor + 1;
+        if (end > first && (end > KindsCount() ||
+                            std::memcmp(KindsData() + first, program.Expected.data(),
+                                        static_cast<std::size_t>(end - first) * sizeof(int32_t)) != 0)) {
+            save();
+            seldom(rsCheck);
+            load();
+        }
     }
     log.PutTakeAt(logAt(take));
     PutReplayCursors(static_cast<int>(cursor), decisions());
