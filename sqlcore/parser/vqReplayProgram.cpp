@@ -1072,7 +1072,8 @@ doExit:
     }
     log.PutTakeAt(logAt(take));
     PutReplayCursors(static_cast<int>(cursor), decisions());
-    written.resize(static_cast<std::size_t>(w - written.data()));
+    // The room past the events goes, cut back in place (a resize is a call).
+    written.erase(written.begin() + (w - written.data()), written.end());
     return false;
 doJump:
     ip = PlaceAt(ip + kHead);
