@@ -337,10 +337,19 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
     int32_t at;
     for (;;) {
     stepElement:
-        if (const TvqPackedElement &e = Packed(element);
-            !Guarded && (e.Flags & TvqPackedElement::pfGuards) && !ApplyGuardList(e, false, P))
-            break;
         kind = KindAhead(P.GetItem(0), 1);
+        if (!Guarded) {
+            // An element with no guards and a run for the kind mostly: its row tells both.
+            if (const int32_t row = FLoneBareRowOf[static_cast<std::size_t>(element)];
+                row >= 0 && static_cast<uint32_t>(kind) < FSetBits) {
+                at = FLoneRows[static_cast<std::size_t>(row) + static_cast<std::size_t>(kind)];
+                if (at != kLoneUnknown)
+                    goto runAt;
+            }
+            if (const TvqPackedElement &e = Packed(element);
+                (e.Flags & TvqPackedElement::pfGuards) && !ApplyGuardList(e, false, P))
+                break;
+        }
         at = static_cast<uint32_t>(kind) < FSetBits ? LoneRunAt(element, kind) : kLoneNone;
     runAt:
         // Whether the run left P's path alone for sure (it called nothing that could change P).
