@@ -70,8 +70,8 @@ enum TLoneOp : int32_t {
     loJump,
     // Drop the argument's number of frames; the frames below go on as after a run.
     loDrop,
-    // loEnter, then loPush of the rule's body (most levels a run enters begin with a sequence: one step
-    // where two were taken, see FuseEnterPush).
+    // loEnter, then loPush of the rule's body, which is the word after it (most levels a run enters begin
+    // with a sequence: one dispatch where two were taken, see FuseEnterPush).
     loEnterPush,
     // loEnter of the rule reference in the argument's high bits, then loRecord of the decision in its low
     // kLoneDecisionBits (a rule that is a choice: see FuseEnterPush).
@@ -108,17 +108,17 @@ struct TRunFrame
 };
 
 // The frames the steps from From to To push, bottom first; SequenceOf(element) gives a sequence's first
-// child's place and its number of children, BodyOf(rule reference) the rule's body.
-template <class TSequenceOf, class TBodyOf>
-std::vector<TRunFrame> PushedFrames(const int32_t *From, const int32_t *To, TSequenceOf SequenceOf,
-                                    TBodyOf BodyOf)
+// child's place and its number of children.
+template <class TSequenceOf>
+std::vector<TRunFrame> PushedFrames(const int32_t *From, const int32_t *To, TSequenceOf SequenceOf)
 {
     std::vector<TRunFrame> frames;
     for (const int32_t *o = From; o != To; ++o) {
         const int32_t op = *o & kLoneOpMask;
-        if (op == loPush || op == loEnterPush) {
+        // (A level entered and pushed at once keeps its push as the word after it.)
+        if (op == loPush) {
             const int32_t arg = *o >> kLoneOpBits;
-            const auto [link, count] = SequenceOf(op == loPush ? arg : BodyOf(arg));
+            const auto [link, count] = SequenceOf(arg);
             frames.push_back({link + 1, link + count});
         } else if (op == loLoop) {
             frames.push_back({-1, -1});
@@ -183,8 +183,8 @@ std::vector<int32_t> LoneTailSteps(const std::vector<TRunFrame> &Frames, int32_t
 }
 
 // Each loEnter of the steps from First to Last that the push of its rule's body follows becomes one
-// loEnterPush (BodyOf(rule reference) is the rule's body), and one that a decision follows one
-// loEnterRecord; the steps after close up. Returns where the steps end now.
+// loEnterPush, the push kept as the word after it (BodyOf(rule reference) is the rule's body), and one
+// that a decision follows one loEnterRecord; the steps after close up. Returns where the steps end now.
 template <class TBodyOf>
 std::size_t FuseEnterPush(int32_t *Steps, std::size_t First, std::size_t Last, TBodyOf BodyOf)
 {
@@ -194,7 +194,7 @@ std::size_t FuseEnterPush(int32_t *Steps, std::size_t First, std::size_t Last, T
         if ((step & kLoneOpMask) == loEnter && i + 1 < Last &&
             Steps[i + 1] == (BodyOf(step >> kLoneOpBits) << kLoneOpBits | loPush)) {
             Steps[out++] = step - loEnter + loEnterPush;
-            ++i;
+            Steps[out++] = Steps[++i];
         } else if ((step & kLoneOpMask) == loEnter && i + 1 < Last &&
                    (Steps[i + 1] & kLoneOpMask) == loRecord &&
                    (Steps[i + 1] >> kLoneOpBits) < (1 << kLoneDecisionBits) &&
@@ -295,13 +295,12 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
     // taken: its place in FLoneOps.
     const auto makeTail = [this](std::ptrdiff_t TokenOp, int32_t After) {
         const std::size_t row = static_cast<std::size_t>(FLoneOps[static_cast<std::size_t>(TokenOp) + 1]);
-        std::vector<TRunFrame> frames = PushedFrames(
-            FLoneOps.data() + FLoneOps[static_cast<std::size_t>(TokenOp) + 2], FLoneOps.data() + TokenOp,
-            [this](int32_t Sequence) {
-                const TvqPackedElement &e = Packed(Sequence);
-                return std::pair<int32_t, int32_t>(e.Link, e.Count);
-            },
-            [this](int32_t Ref) { return Packed(Ref).Link; });
+        std::vector<TRunFrame> frames =
+            PushedFrames(FLoneOps.data() + FLoneOps[static_cast<std::size_t>(TokenOp) + 2],
+                         FLoneOps.data() + TokenOp, [this](int32_t Sequence) {
+                             const TvqPackedElement &e = Packed(Sequence);
+                             return std::pair<int32_t, int32_t>(e.Link, e.Count);
+                         });
         const int32_t rest = FLoneOps[static_cast<std::size_t>(TokenOp) + 3];
         if (rest >= 0) {
             const TvqPackedElement &sequence = Packed(rest);
@@ -476,7 +475,8 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
             onEnterPush:
                 if (!enter(arg))
                     break;
-                arg = Packed(arg).Link;
+                // The push of the rule's body is the word after.
+                arg = *++op >> kLoneOpBits;
                 goto onPush;
             onPush : {
                 const TvqPackedElement &sequence = Packed(arg);
@@ -992,7 +992,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         FLoneOps.resize(start);
     } else if (const int32_t last = FLoneOps.back() & kLoneOpMask;
                (last == loToken || last == loRecordToken || last == loEnd || last == loRecordEnd) &&
-               !PushedFrames(FLoneOps.data() + start, &FLoneOps.back(), sequenceOf, bodyOf).empty()) {
+               !PushedFrames(FLoneOps.data() + start, &FLoneOps.back(), sequenceOf).empty()) {
         // The last sequence rest the run pushes waits for nothing before the run's end where only levels
         // entered, decisions and guards (which end the run with no path where they fail) come after it:
         // the run's tail takes it unpushed.
@@ -1028,7 +1028,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
                 steps.back() += loRecord - loRecordEnd;
             steps.resize(FuseEnterPush(steps.data(), 0, steps.size(), bodyOf));
             std::vector<TRunFrame> frames =
-                PushedFrames(steps.data(), steps.data() + steps.size(), sequenceOf, bodyOf);
+                PushedFrames(steps.data(), steps.data() + steps.size(), sequenceOf);
             if (rest >= 0) {
                 const auto [link, count] = sequenceOf(rest);
                 frames.push_back({link + 1, link + count});
