@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -173,7 +174,7 @@ private:
 // The writer's step for a node of a class with its writer place (the class's WriterPlace once its record
 // is made, 0 before): BuildSQL of the node (TastNode), which then need not tell its class by its type.
 void astWriteNodeOfClass(TastNodeBase *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
-                         uint32_t Place);
+                         std::size_t Place);
 
 template <class T> TastNodeBase *astCreateInstance(TastContextBase *Context)
 {

@@ -762,7 +762,7 @@ std::atomic<TWriterAnswers *> GWriterAnswers[kFastContexts];
 [[maybe_unused]] const bool GNoAnswersSet =
     (GWriterAnswers[0].store(&GNoAnswers, std::memory_order_relaxed), true);
 
-inline std::atomic<std::uintptr_t> &AnswerPlace(uint32_t ContextNumber, uint32_t Place)
+inline std::atomic<std::uintptr_t> &AnswerPlace(uint32_t ContextNumber, std::size_t Place)
 {
     return GWriterAnswers[ContextNumber].load(std::memory_order_relaxed)->Places[Place];
 }
@@ -784,7 +784,7 @@ void astForgetWritesItself(uint32_t Number) noexcept
 }
 
 void astWriteNodeOfClass(TastNodeBase *Base, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
-                         uint32_t Place)
+                         std::size_t Place)
 {
     auto *Node = static_cast<TastNode *>(Base);
     // Most nodes: no events, no extender (nor extras that may hold one), a class that the context's table

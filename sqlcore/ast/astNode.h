@@ -197,7 +197,7 @@ private:
     friend class TastContextBase;
     friend class TastNode;
     friend void astWriteNodeOfClass(TastNodeBase *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
-                                    uint32_t Place);
+                                    std::size_t Place);
     // Called by a context that is destroyed before its nodes.
     virtual void DetachContext() { FContextNumber = 0; }
     // TastNode::BuildSQL, through the class's own step (AST_CLASS), which knows the class's writer place.
@@ -349,7 +349,7 @@ public:
 private:
     friend class TastContextBase;
     friend void astWriteNodeOfClass(TastNodeBase *Node, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
-                                    uint32_t Place);
+                                    std::size_t Place);
     void DetachContext() override;
     void UnregisterAlone() noexcept;
     void EnsureExtender() const;
