@@ -9,6 +9,14 @@ TvqGuard SecondNextIs(const GenericTokenKinds &K, std::initializer_list<int32_t>
     return AheadIs(2, Kinds, K.MaxKind);
 }
 
+// A boolean primary that begins with NOT is criterion mode's tail without its operand (NOT LIKE ...): before
+// any other token the NOT is the factor's, where the primary died at the token after it (or, outside
+// criterion mode, at once), and the factor reads as far. Two kinds tell, so NOT x no longer runs both.
+TvqGuard NotOnlyBeforeTail(const GenericTokenKinds &K)
+{
+    return TvqGuard::AheadPair(1, {K.kwNOT}, {K.kwLIKE, K.kwBETWEEN, K.kwIN}, true, false);
+}
+
 // An object's ".*" is tried only where it follows a plain dotted name of up to three dots (or a name that
 // is not plain): the expression's column reading reads every such name as far (its levels take their dots
 // as the object name's do), so no error position moves, and a qualified column in a select list is no
@@ -195,11 +203,11 @@ void GenericGrammarRules::DefineConditions(const GenericTokenKinds &K)
     G.Define(SearchCondition, N(BooleanTerm) + Loop(T(K.kwOR) + N(BooleanTerm)));
     G.Define(BooleanTerm, N(BooleanFactor) + Loop(T(K.kwAND) + N(BooleanFactor)));
     // boolean-factor: (0) NOT boolean-factor, unless LIKE, BETWEEN or IN follows the NOT;
-    // (1) boolean-primary
+    // (1) boolean-primary, which begins with NOT only before those three (criterion mode's tail)
     G.Define(
         BooleanFactor,
         Alt({(T(K.kwNOT) + N(BooleanFactor)).If(TvqGuard::SecondNextNotIn({K.kwLIKE, K.kwBETWEEN, K.kwIN})),
-             N(BooleanPrimary)}));
+             N(BooleanPrimary).If(NotOnlyBeforeTail(K))}));
     // boolean-primary: (0) "(" search-condition ")"; (1) predicate-operand predicate-tail;
     // (2) EXISTS "(" subquery ")"
     G.Define(BooleanPrimary,

@@ -241,9 +241,12 @@ SQL2003Grammar::SQL2003Grammar()
     G.Define(SearchCondition, N(Expression));
     G.Define(BooleanTerm, N(BooleanFactor) + Loop(T(kwAND) + N(BooleanFactor)));
     // boolean-factor: (0) NOT boolean-factor, unless LIKE, BETWEEN or IN follows the NOT; (1) boolean-primary
-    G.Define(BooleanFactor,
-             Alt({(T(kwNOT) + N(BooleanFactor)).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN})),
-                  N(BooleanPrimary)}));
+    // Only criterion mode's tail begins a primary with NOT, before those three: elsewhere the primary died at
+    // the token after it, which the factor reads too, and NOT x ran both.
+    G.Define(
+        BooleanFactor,
+        Alt({(T(kwNOT) + N(BooleanFactor)).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN})),
+             N(BooleanPrimary).If(TvqGuard::AheadPair(1, {kwNOT}, {kwLIKE, kwBETWEEN, kwIN}, true, false))}));
     // boolean-primary: (0) additive-expression [ predicate-tail ]; (1) predicate-operand predicate-tail,
     // only in criterion mode; (2) EXISTS "(" subquery ")"; (3) overlaps-predicate
     // OVERLAPS is tried only where an OVERLAPS follows at its depth (a guard of the first recognition):
