@@ -7,8 +7,9 @@ GenericGrammarRules::GenericGrammarRules()
 {
     // A rule the builders never enter by its start is inline: a statement's replay makes and reads two
     // events fewer for each reference. So are the names (name, object-name, column-reference) and the
-    // additive, multiplicative, unary and primary levels, whose runs of events (the operand runs, Sybase's
-    // object-name and column runs) hold their decisions alone.
+    // additive, multiplicative, unary and primary levels and the boolean factor and primary, whose runs of
+    // events (the operand and condition runs, Sybase's object-name and column runs) hold their decisions
+    // alone.
     Name = G.Rule("name", true);
     KeywordName = G.Rule("keyword-name");
     StringLiteral = G.Rule("string-literal", true);
@@ -41,8 +42,8 @@ GenericGrammarRules::GenericGrammarRules()
 
     SearchCondition = G.Rule("search-condition");
     BooleanTerm = G.Rule("boolean-term");
-    BooleanFactor = G.Rule("boolean-factor");
-    BooleanPrimary = G.Rule("boolean-primary");
+    BooleanFactor = G.Rule("boolean-factor", true);
+    BooleanPrimary = G.Rule("boolean-primary", true);
     PredicateOperand = G.Rule("predicate-operand", true);
     PredicateTail = G.Rule("predicate-tail", true);
     ComparisonOperator = G.Rule("comparison-operator", true);

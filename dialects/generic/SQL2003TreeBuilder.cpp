@@ -85,20 +85,18 @@ SQL2003TreeBuilder::TLevelRuns SQL2003TreeBuilder::MakeLevelRuns(const SQL2003Gr
     // The boolean factor's decision 1 is no NOT, the boolean primary's 0 a predicate operand, the unary
     // level's 1 no prefix; each loop's decision 0 is no further operator, AND or OR, and the predicate
     // tail's 0 or 1 whether one follows.
-    const uint32_t factorDown[] = {enter(g.BooleanFactor), d1, enter(g.BooleanPrimary), d0, d1};
+    const uint32_t factorDown[] = {d1, d0, d1};
     const uint32_t additiveUp[] = {d0, d0};
-    const uint32_t factorTailUp[] = {leave(g.BooleanPrimary), leave(g.BooleanFactor)};
     const uint32_t downStart[] = {enter(g.Expression), enter(g.BooleanTerm)};
     const uint32_t termUp[] = {d0, leave(g.BooleanTerm), d0, leave(g.Expression)};
     const uint32_t noTail[] = {d0}, tail[] = {d1};
     TLevelRuns runs{};
     PutRun(runs.Down, {downStart, factorDown});
-    PutRun(runs.Up, {additiveUp, noTail, factorTailUp, termUp});
+    PutRun(runs.Up, {additiveUp, noTail, termUp});
     PutRun(runs.UpToTail, {additiveUp, tail});
-    PutRun(runs.TailUp, {factorTailUp, termUp});
+    PutRun(runs.TailUp, {termUp});
     PutRun(runs.FactorDown, {factorDown});
-    PutRun(runs.FactorUp, {additiveUp, noTail, factorTailUp});
-    PutRun(runs.FactorTailUp, {factorTailUp});
+    PutRun(runs.FactorUp, {additiveUp, noTail});
     // A select item's expression form (3) around the operand's runs.
     PutSelectItemRuns(runs, runs.Down, runs.Up, g.SelectItem, 3);
     return runs;
@@ -559,18 +557,14 @@ void SQL2003TreeBuilder::DatetimeType(TastNodeWithList &Tokens)
 // reads its own rule and decisions); what an operator, NOT or a predicate tail starts goes out of line.
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanPrimaryLevel()
 {
-    R.Enter(G.BooleanPrimary);
-    std::unique_ptr<TSQLExpressionItem> e;
     const int form = R.Decision();
     if (form == 0) [[likely]] {
-        e = AdditiveLevel();
+        std::unique_ptr<TSQLExpressionItem> e = AdditiveLevel();
         if (R.Decision() == 1)
             e = PredicateTail(std::move(e));
-    } else {
-        e = BooleanPrimaryFrom(form);
+        return e;
     }
-    R.Leave(G.BooleanPrimary);
-    return e;
+    return BooleanPrimaryFrom(form);
 }
 
 std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanPrimary()
@@ -605,10 +599,7 @@ std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanPrimaryFrom(int F
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanFactorLevel()
 {
-    R.Enter(G.BooleanFactor);
-    std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 0 ? NegatedFactorFrom() : BooleanPrimaryLevel();
-    R.Leave(G.BooleanFactor);
-    return e;
+    return R.Decision() == 0 ? NegatedFactorFrom() : BooleanPrimaryLevel();
 }
 
 std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::NegatedFactorFrom()
@@ -656,8 +647,6 @@ SQL2003TreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand
         if (R.Decision() == 1)
             e = PredicateTail(std::move(e));
     }
-    R.Leave(G.BooleanPrimary);
-    R.Leave(G.BooleanFactor);
     if (R.Decision() == 1)
         e = LogicalChainRest<TSQLExpressionAnd>(R, C, std::move(e), [this] { return ChainFactor(); });
     R.Leave(G.BooleanTerm);
@@ -671,14 +660,8 @@ std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::ChainFactor()
 {
     if (R.TakeWords(L03.FactorDown)) [[likely]] {
         std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
-        if (R.TakeWords(L03.UpToTail)) [[likely]] {
-            e = PredicateTail(std::move(e));
-            if (R.TakeWords(L03.FactorTailUp)) [[likely]]
-                return e;
-            R.Leave(G.BooleanPrimary);
-            R.Leave(G.BooleanFactor);
-            return e;
-        }
+        if (R.TakeWords(L03.UpToTail)) [[likely]]
+            return PredicateTail(std::move(e));
         if (R.TakeWords(L03.FactorUp))
             return e;
         return FactorUpFrom(AdditiveUpFrom(std::move(e)));
@@ -691,8 +674,6 @@ SQL2003TreeBuilder::FactorUpFrom(std::unique_ptr<TSQLExpressionItem> Operand)
 {
     if (R.Decision() == 1)
         Operand = PredicateTail(std::move(Operand));
-    R.Leave(G.BooleanPrimary);
-    R.Leave(G.BooleanFactor);
     return Operand;
 }
 

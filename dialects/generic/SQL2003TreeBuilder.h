@@ -45,15 +45,15 @@ private:
     // The events of an operand that passes Expression's levels to a primary with nothing around it, each
     // read as one run (TvqReplay::TakeWords): Down, from Expression's start to the primary's; Up, from
     // the primary's end to Expression's, no operator, predicate, AND or OR; UpToTail, from the primary's
-    // end to the decision that a predicate's tail follows; TailUp, after the tail, from the boolean
-    // primary's end to Expression's, no AND or OR. A member of an AND chain after the first: FactorDown,
-    // from the boolean factor's start to the primary's; FactorUp, back up to the factor's end; after a
-    // predicate's tail, FactorTailUp. A select item: ItemDown, its start and expression form, then Down;
-    // ItemUp, Up, no alias and its end; ItemUpAs, Up to AS before an alias.
+    // end to the decision that a predicate's tail follows; TailUp, after the tail, no AND or OR and
+    // Expression's end. A member of an AND chain after the first: FactorDown, from the boolean factor's
+    // decision to the primary's; FactorUp, back up to the decision that no tail follows (the factor and the
+    // boolean primary are inline: nothing is left to read after a tail). A select item: ItemDown, its start
+    // and expression form, then Down; ItemUp, Up, no alias and its end; ItemUpAs, Up to AS before an alias.
     struct TLevelRuns
     {
-        uint32_t Down[7], Up[9], UpToTail[3], TailUp[6], FactorDown[5], FactorUp[5], FactorTailUp[2],
-            ItemDown[9], ItemUp[11], ItemUpAs[11];
+        uint32_t Down[5], Up[7], UpToTail[3], TailUp[4], FactorDown[3], FactorUp[3], ItemDown[7], ItemUp[9],
+            ItemUpAs[9];
     };
     static TLevelRuns MakeLevelRuns(const SQL2003Grammar &Grammar);
     // Expression's way up from a primary's end, where it is not the run Up, one event at a time but for
@@ -61,7 +61,7 @@ private:
     std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     // A member of an AND chain after the first: FactorDown's operand, else the factor read in full.
     std::unique_ptr<TSQLExpressionItem> ChainFactor();
-    // The boolean primary's rest from after its additive level's end, then the factor's end.
+    // The boolean primary's rest after its additive level: the tail, if any.
     std::unique_ptr<TSQLExpressionItem> FactorUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);
     // The bodies of the boolean term, factor and primary levels, which the level above each reads inline;
     // NegatedFactorFrom, a factor after the decision that NOT comes first, and BooleanPrimaryFrom, a

@@ -23,8 +23,6 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::SearchCondition()
     std::unique_ptr<TSQLExpressionItem> e = PredicateFrom(OperandPrimary());
     if (R.TakeWords(W.ConditionUp)) [[likely]]
         return e;
-    R.Leave(G.BooleanPrimary);
-    R.Leave(G.BooleanFactor);
     if (R.Decision() == 1)
         e = LogicalChainRest<TSQLExpressionAnd>(R, C, std::move(e), [this] { return ChainFactor(); });
     R.Leave(G.BooleanTerm);
@@ -47,45 +45,31 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::ChainFactor()
 {
     if (!R.TakeWords(W.FactorDown)) [[unlikely]]
         return BooleanFactor();
-    std::unique_ptr<TSQLExpressionItem> e = PredicateFrom(OperandPrimary());
-    if (!R.TakeWords(W.FactorUp)) [[unlikely]] {
-        // Only events the builders misread leave it unmatched: the reads below name what was expected.
-        R.Leave(G.BooleanPrimary);
-        R.Leave(G.BooleanFactor);
-    }
-    return e;
+    return PredicateFrom(OperandPrimary());
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::BooleanFactor()
 {
-    R.Enter(G.BooleanFactor);
-    std::unique_ptr<TSQLExpressionItem> e;
     if (R.Decision() == 0) {
         R.Skip();
-        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, BooleanFactor());
-    } else {
-        e = BooleanPrimary();
+        return TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionNot>(C, BooleanFactor());
     }
-    R.Leave(G.BooleanFactor);
-    return e;
+    return BooleanPrimary();
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::BooleanPrimary()
 {
-    R.Enter(G.BooleanPrimary);
-    std::unique_ptr<TSQLExpressionItem> e;
     const int d = R.Decision();
     if (d == 0) {
         R.Skip();
-        e = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, SearchCondition());
+        auto e =
+            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(C, SearchCondition());
         R.Skip();
-    } else if (d == 2) {
-        e = ExistsPredicate();
-    } else {
-        e = Predicate();
+        return e;
     }
-    R.Leave(G.BooleanPrimary);
-    return e;
+    if (d == 2)
+        return ExistsPredicate();
+    return Predicate();
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::ExistsPredicate()

@@ -48,21 +48,18 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
                       {},
                       {},
                       {},
-                      {},
                       {}};
     // A select item's expression form (3) around the operand's runs.
     PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 3);
     // The boolean factor's decision 1 is no NOT, the boolean primary's and the predicate operand's 1 a
     // predicate with its left operand, the predicate tail's 1 a comparison; each loop's 0 no AND or OR.
     const uint32_t conditionStart[] = {enter(g.SearchCondition), enter(g.BooleanTerm)},
-                   factorStart[] = {enter(g.BooleanFactor), d1, enter(g.BooleanPrimary), d1, d1},
-                   comparison[] = {d1}, noAndOr[] = {d0, leave(g.BooleanTerm), d0, leave(g.SearchCondition)};
+                   factorStart[] = {d1, d1, d1}, comparison[] = {d1},
+                   noAndOr[] = {d0, leave(g.BooleanTerm), d0, leave(g.SearchCondition)};
     PutRun(runs.FactorDown, {factorStart, runs.ExpressionDown});
     PutRun(runs.ConditionDown, {conditionStart, runs.FactorDown});
     PutRun(runs.UpToComparison, {runs.ExpressionUp, comparison});
-    runs.FactorUp[0] = leave(g.BooleanPrimary);
-    runs.FactorUp[1] = leave(g.BooleanFactor);
-    PutRun(runs.ConditionUp, {runs.FactorUp, noAndOr});
+    PutRun(runs.ConditionUp, {noAndOr});
     const uint32_t value[] = {d0};
     PutRun(runs.ValueDown, {value, runs.ExpressionDown});
     // Where a column takes three decisions: its first form, then whether a table level comes first and

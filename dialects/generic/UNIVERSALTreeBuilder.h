@@ -157,9 +157,9 @@ public:
     // predicate with such a left operand (see SearchCondition): ConditionDown, from the condition's start
     // (search condition, boolean term, factor with no NOT, primary of a predicate with its operand) to the
     // operand's primary; UpToComparison, the operand's way up and the decision for a comparison's tail;
-    // ConditionUp, after the tail, from the boolean primary's end to the condition's, no AND or OR.
-    // FactorDown: a member of an AND chain after the first, from the boolean factor's start to its operand's
-    // primary; FactorUp, after the tail, the primary's and the factor's end.
+    // ConditionUp, after the tail, no AND or OR and the condition's end. FactorDown: a member of an AND chain
+    // after the first, from the boolean factor's decision to its operand's primary (the factor and the
+    // primary are inline: nothing is left to read after the tail).
     struct TOperandRuns
     {
         uint32_t ExpressionDown[2], ExpressionUp[3], AdditiveUp[2], PlainColumn[3], PlainColumnOfThree[4],
@@ -167,7 +167,7 @@ public:
         bool PlainColumnNamed;
         bool ItemRuns;
         uint32_t ItemDown[4], ItemUp[5], ItemUpAs[5];
-        uint32_t ConditionDown[9], UpToComparison[4], ConditionUp[6], FactorDown[7], FactorUp[2];
+        uint32_t ConditionDown[7], UpToComparison[4], ConditionUp[4], FactorDown[5];
         uint32_t ValueDown[3], NamedColumnOfThree[5], QualifiedColumnOfThree[5], LastColumnPart[2];
     };
     // ColumnForm is the primary's alternative for a column; ColumnDecisions, the decisions a column of
