@@ -7,9 +7,8 @@ GenericGrammarRules::GenericGrammarRules()
 {
     // A rule the builders never enter by its start is inline: a statement's replay makes and reads two
     // events fewer for each reference. So are the names (name, object-name, column-reference) and the
-    // additive, multiplicative, unary and primary levels and the boolean factor and primary, whose runs of
-    // events (the operand and condition runs, Sybase's object-name and column runs) hold their decisions
-    // alone.
+    // operator levels below expression and the condition levels, whose runs of events (the operand and
+    // condition runs, Sybase's object-name and column runs) hold their decisions alone.
     Name = G.Rule("name", true);
     KeywordName = G.Rule("keyword-name");
     StringLiteral = G.Rule("string-literal", true);
@@ -40,8 +39,8 @@ GenericGrammarRules::GenericGrammarRules()
     CaseExpression = G.Rule("case-expression", true);
     CastExpression = G.Rule("cast-expression", true);
 
-    SearchCondition = G.Rule("search-condition");
-    BooleanTerm = G.Rule("boolean-term");
+    SearchCondition = G.Rule("search-condition", true);
+    BooleanTerm = G.Rule("boolean-term", true);
     BooleanFactor = G.Rule("boolean-factor", true);
     BooleanPrimary = G.Rule("boolean-primary", true);
     PredicateOperand = G.Rule("predicate-operand", true);

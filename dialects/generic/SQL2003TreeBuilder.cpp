@@ -87,8 +87,8 @@ SQL2003TreeBuilder::TLevelRuns SQL2003TreeBuilder::MakeLevelRuns(const SQL2003Gr
     // tail's 0 or 1 whether one follows.
     const uint32_t factorDown[] = {d1, d0, d1};
     const uint32_t additiveUp[] = {d0, d0};
-    const uint32_t downStart[] = {enter(g.Expression), enter(g.BooleanTerm)};
-    const uint32_t termUp[] = {d0, leave(g.BooleanTerm), d0, leave(g.Expression)};
+    const uint32_t downStart[] = {enter(g.Expression)};
+    const uint32_t termUp[] = {d0, d0, leave(g.Expression)};
     const uint32_t noTail[] = {d0}, tail[] = {d1};
     TLevelRuns runs{};
     PutRun(runs.Down, {downStart, factorDown});
@@ -610,11 +610,8 @@ std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::NegatedFactorFrom()
 
 [[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::BooleanTermLevel()
 {
-    R.Enter(G.BooleanTerm);
-    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionAnd>(
+    return LogicalChain<TSQLExpressionAnd>(
         R, C, [this]() __attribute__((always_inline)) { return BooleanFactorLevel(); });
-    R.Leave(G.BooleanTerm);
-    return e;
 }
 
 // Most operands are a primary with nothing around it, or a predicate's left operand: their way down to the
@@ -649,7 +646,6 @@ SQL2003TreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand
     }
     if (R.Decision() == 1)
         e = LogicalChainRest<TSQLExpressionAnd>(R, C, std::move(e), [this] { return ChainFactor(); });
-    R.Leave(G.BooleanTerm);
     if (R.Decision() == 1)
         e = LogicalChainRest<TSQLExpressionOr>(R, C, std::move(e), [this] { return BooleanTermLevel(); });
     R.Leave(G.Expression);
@@ -706,10 +702,7 @@ std::unique_ptr<TastNode> SQL2003TreeBuilder::LevelsSelectItem()
 
 std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::SearchCondition()
 {
-    R.Enter(G.SearchCondition);
-    std::unique_ptr<TSQLExpressionItem> e = Expression();
-    R.Leave(G.SearchCondition);
-    return e;
+    return Expression();
 }
 
 std::unique_ptr<TSQLExpressionItem>

@@ -52,8 +52,8 @@ private:
     // and expression form, then Down; ItemUp, Up, no alias and its end; ItemUpAs, Up to AS before an alias.
     struct TLevelRuns
     {
-        uint32_t Down[5], Up[7], UpToTail[3], TailUp[4], FactorDown[3], FactorUp[3], ItemDown[7], ItemUp[9],
-            ItemUpAs[9];
+        uint32_t Down[4], Up[6], UpToTail[3], TailUp[3], FactorDown[3], FactorUp[3], ItemDown[6], ItemUp[8],
+            ItemUpAs[8];
     };
     static TLevelRuns MakeLevelRuns(const SQL2003Grammar &Grammar);
     // Expression's way up from a primary's end, where it is not the run Up, one event at a time but for

@@ -9,36 +9,26 @@
 #include "sqlcore/parser/vqGrammarParser.h"
 
 // Most conditions are a comparison, or an AND chain of predicates, whose left operands are primaries with
-// nothing around them: the way down to the first operand's primary, its way up to a comparison's tail and
-// the way from the tail to the condition's end are each one run.
+// nothing around them: the way down to the first operand's primary (the condition levels are inline, so
+// it is a member's, FactorDown), its way up to a comparison's tail and the way from the tail to the
+// condition's end are each one run.
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::SearchCondition()
 {
-    if (!R.TakeWords(W.ConditionDown)) [[unlikely]] {
-        R.Enter(G.SearchCondition);
-        std::unique_ptr<TSQLExpressionItem> e =
-            LogicalChain<TSQLExpressionOr>(R, C, [this] { return BooleanTerm(); });
-        R.Leave(G.SearchCondition);
-        return e;
-    }
+    if (!R.TakeWords(W.FactorDown)) [[unlikely]]
+        return LogicalChain<TSQLExpressionOr>(R, C, [this] { return BooleanTerm(); });
     std::unique_ptr<TSQLExpressionItem> e = PredicateFrom(OperandPrimary());
     if (R.TakeWords(W.ConditionUp)) [[likely]]
         return e;
     if (R.Decision() == 1)
         e = LogicalChainRest<TSQLExpressionAnd>(R, C, std::move(e), [this] { return ChainFactor(); });
-    R.Leave(G.BooleanTerm);
     if (R.Decision() == 1)
         e = LogicalChainRest<TSQLExpressionOr>(R, C, std::move(e), [this] { return BooleanTerm(); });
-    R.Leave(G.SearchCondition);
     return e;
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::BooleanTerm()
 {
-    R.Enter(G.BooleanTerm);
-    std::unique_ptr<TSQLExpressionItem> e =
-        LogicalChain<TSQLExpressionAnd>(R, C, [this] { return ChainFactor(); });
-    R.Leave(G.BooleanTerm);
-    return e;
+    return LogicalChain<TSQLExpressionAnd>(R, C, [this] { return ChainFactor(); });
 }
 
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::ChainFactor()

@@ -47,17 +47,13 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
                       {},
                       {},
                       {},
-                      {},
                       {}};
     // A select item's expression form (3) around the operand's runs.
     PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 3);
     // The boolean factor's decision 1 is no NOT, the boolean primary's and the predicate operand's 1 a
     // predicate with its left operand, the predicate tail's 1 a comparison; each loop's 0 no AND or OR.
-    const uint32_t conditionStart[] = {enter(g.SearchCondition), enter(g.BooleanTerm)},
-                   factorStart[] = {d1, d1, d1}, comparison[] = {d1},
-                   noAndOr[] = {d0, leave(g.BooleanTerm), d0, leave(g.SearchCondition)};
+    const uint32_t factorStart[] = {d1, d1, d1}, comparison[] = {d1}, noAndOr[] = {d0, d0};
     PutRun(runs.FactorDown, {factorStart, runs.ExpressionDown});
-    PutRun(runs.ConditionDown, {conditionStart, runs.FactorDown});
     PutRun(runs.UpToComparison, {runs.ExpressionUp, comparison});
     PutRun(runs.ConditionUp, {noAndOr});
     const uint32_t value[] = {d0};

@@ -154,12 +154,11 @@ public:
     // a select item's start and expression form, then the way down from Expression; ItemUp: the way up, no
     // alias and the item's end; ItemUpAs: the way up to AS before an alias. ValueDown: after a comparison's
     // operator, the decision for a value and Expression's way down. A condition whose first member is a
-    // predicate with such a left operand (see SearchCondition): ConditionDown, from the condition's start
-    // (search condition, boolean term, factor with no NOT, primary of a predicate with its operand) to the
-    // operand's primary; UpToComparison, the operand's way up and the decision for a comparison's tail;
-    // ConditionUp, after the tail, no AND or OR and the condition's end. FactorDown: a member of an AND chain
-    // after the first, from the boolean factor's decision to its operand's primary (the factor and the
-    // primary are inline: nothing is left to read after the tail).
+    // predicate with such a left operand (see SearchCondition), and a member of an AND chain after the
+    // first: FactorDown, from the boolean factor's decision (no NOT, a predicate with its operand) to the
+    // operand's primary (the condition levels are inline: they have no start or end to read);
+    // UpToComparison, the operand's way up and the decision for a comparison's tail; ConditionUp, after the
+    // tail, no AND or OR.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[2], ExpressionUp[3], AdditiveUp[2], PlainColumn[3], PlainColumnOfThree[4],
@@ -167,7 +166,7 @@ public:
         bool PlainColumnNamed;
         bool ItemRuns;
         uint32_t ItemDown[4], ItemUp[5], ItemUpAs[5];
-        uint32_t ConditionDown[7], UpToComparison[4], ConditionUp[4], FactorDown[5];
+        uint32_t UpToComparison[4], ConditionUp[2], FactorDown[5];
         uint32_t ValueDown[3], NamedColumnOfThree[5], QualifiedColumnOfThree[5], LastColumnPart[2];
     };
     // ColumnForm is the primary's alternative for a column; ColumnDecisions, the decisions a column of
@@ -202,8 +201,8 @@ protected:
     // EXISTS "(" subquery ")", and predicate-operand predicate-tail.
     std::unique_ptr<TSQLExpressionItem> ExistsPredicate();
     std::unique_ptr<TSQLExpressionItem> Predicate();
-    // A predicate after its left operand's primary, read after a run down to it (ConditionDown,
-    // FactorDown): the operand's way up, then its tail.
+    // A predicate after its left operand's primary, read after a run down to it (FactorDown): the operand's
+    // way up, then its tail.
     std::unique_ptr<TSQLExpressionItem> PredicateFrom(std::unique_ptr<TSQLExpressionItem> Left);
     // The tail of predicate Left, from the tail's decision on.
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Left);
