@@ -7,7 +7,7 @@ GenericGrammarRules::GenericGrammarRules()
 {
     // A rule the builders never enter by its start is inline: a statement's replay makes and reads two
     // events fewer for each reference. So are the names (name, object-name, column-reference) and the
-    // operator levels below expression and the condition levels, whose runs of events (the operand and
+    // operator and condition levels, whose runs of events (the operand and
     // condition runs, Sybase's object-name and column runs) hold their decisions alone.
     Name = G.Rule("name", true);
     KeywordName = G.Rule("keyword-name");
@@ -26,7 +26,7 @@ GenericGrammarRules::GenericGrammarRules()
     IntervalEndField = G.Rule("interval-end-field", true);
     IntervalSingleField = G.Rule("interval-single-field", true);
 
-    Expression = G.Rule("expression");
+    Expression = G.Rule("expression", true);
     AdditiveExpression = G.Rule("additive-expression", true);
     MultiplicativeExpression = G.Rule("multiplicative-expression", true);
     UnaryExpression = G.Rule("unary-expression", true);

@@ -79,19 +79,16 @@ SQL2003TreeBuilder::SQL2003TreeBuilder(TvqReplay &Replay)
 
 SQL2003TreeBuilder::TLevelRuns SQL2003TreeBuilder::MakeLevelRuns(const SQL2003Grammar &g)
 {
-    auto enter = TvqReplay::EnterWord;
-    auto leave = TvqReplay::LeaveWord;
     const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
     // The boolean factor's decision 1 is no NOT, the boolean primary's 0 a predicate operand, the unary
     // level's 1 no prefix; each loop's decision 0 is no further operator, AND or OR, and the predicate
     // tail's 0 or 1 whether one follows.
     const uint32_t factorDown[] = {d1, d0, d1};
     const uint32_t additiveUp[] = {d0, d0};
-    const uint32_t downStart[] = {enter(g.Expression)};
-    const uint32_t termUp[] = {d0, d0, leave(g.Expression)};
+    const uint32_t termUp[] = {d0, d0};
     const uint32_t noTail[] = {d0}, tail[] = {d1};
     TLevelRuns runs{};
-    PutRun(runs.Down, {downStart, factorDown});
+    PutRun(runs.Down, {factorDown});
     PutRun(runs.Up, {additiveUp, noTail, termUp});
     PutRun(runs.UpToTail, {additiveUp, tail});
     PutRun(runs.TailUp, {termUp});
@@ -624,11 +621,8 @@ std::unique_ptr<TSQLExpressionItem> SQL2003TreeBuilder::Expression()
             return e;
         return ExpressionUpFrom(std::move(e));
     }
-    R.Enter(G.Expression);
-    std::unique_ptr<TSQLExpressionItem> e = LogicalChain<TSQLExpressionOr>(
+    return LogicalChain<TSQLExpressionOr>(
         R, C, [this]() __attribute__((always_inline)) { return BooleanTermLevel(); });
-    R.Leave(G.Expression);
-    return e;
 }
 
 std::unique_ptr<TSQLExpressionItem>
@@ -648,7 +642,6 @@ SQL2003TreeBuilder::ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand
         e = LogicalChainRest<TSQLExpressionAnd>(R, C, std::move(e), [this] { return ChainFactor(); });
     if (R.Decision() == 1)
         e = LogicalChainRest<TSQLExpressionOr>(R, C, std::move(e), [this] { return BooleanTermLevel(); });
-    R.Leave(G.Expression);
     return e;
 }
 

@@ -43,17 +43,17 @@ protected:
 
 private:
     // The events of an operand that passes Expression's levels to a primary with nothing around it, each
-    // read as one run (TvqReplay::TakeWords): Down, from Expression's start to the primary's; Up, from
-    // the primary's end to Expression's, no operator, predicate, AND or OR; UpToTail, from the primary's
-    // end to the decision that a predicate's tail follows; TailUp, after the tail, no AND or OR and
-    // Expression's end. A member of an AND chain after the first: FactorDown, from the boolean factor's
-    // decision to the primary's; FactorUp, back up to the decision that no tail follows (the factor and the
-    // boolean primary are inline: nothing is left to read after a tail). A select item: ItemDown, its start
-    // and expression form, then Down; ItemUp, Up, no alias and its end; ItemUpAs, Up to AS before an alias.
+    // read as one run (TvqReplay::TakeWords); every level from Expression down is inline, so only their
+    // decisions are read. Down, from the boolean factor's decision to the primary's; Up, after the primary,
+    // no operator, predicate, AND or OR; UpToTail, after the primary, up to the decision that a predicate's
+    // tail follows; TailUp, after the tail, no AND or OR. A member of an AND chain after the first:
+    // FactorDown, as Down; FactorUp, back up to the decision that no tail follows. A select item: ItemDown,
+    // its start and expression form, then Down; ItemUp, Up, no alias and its end; ItemUpAs, Up to AS before
+    // an alias.
     struct TLevelRuns
     {
-        uint32_t Down[4], Up[6], UpToTail[3], TailUp[3], FactorDown[3], FactorUp[3], ItemDown[6], ItemUp[8],
-            ItemUpAs[8];
+        uint32_t Down[3], Up[5], UpToTail[3], TailUp[2], FactorDown[3], FactorUp[3], ItemDown[5], ItemUp[7],
+            ItemUpAs[7];
     };
     static TLevelRuns MakeLevelRuns(const SQL2003Grammar &Grammar);
     // Expression's way up from a primary's end, where it is not the run Up, one event at a time but for

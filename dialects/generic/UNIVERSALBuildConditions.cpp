@@ -89,10 +89,8 @@ UNIVERSALTreeBuilder::PredicateFrom(std::unique_ptr<TSQLExpressionItem> Left)
             auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
                 C, std::move(Left), std::move(op));
             std::unique_ptr<TSQLExpressionItem> right = OperandPrimary();
-            if (!R.TakeWords(W.ExpressionUp)) [[unlikely]] {
+            if (!R.TakeWords(W.ExpressionUp)) [[unlikely]]
                 right = AdditiveUpFrom(std::move(right));
-                R.Leave(G.Expression);
-            }
             comparison->Right.reset(std::move(right));
             return comparison;
         }
@@ -103,10 +101,8 @@ UNIVERSALTreeBuilder::PredicateFrom(std::unique_ptr<TSQLExpressionItem> Left)
         comparison->Right.reset(UNIVERSALTreeBuilder::Expression());
         return comparison;
     }
-    if (!R.TakeWords(W.ExpressionUp)) {
+    if (!R.TakeWords(W.ExpressionUp))
         Left = AdditiveUpFrom(std::move(Left));
-        R.Leave(G.Expression);
-    }
     return PredicateTail(std::move(Left));
 }
 

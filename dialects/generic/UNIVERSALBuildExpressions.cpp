@@ -24,15 +24,11 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
                                                                          int ColumnForm, int ColumnDecisions,
                                                                          bool ItemRuns)
 {
-    auto enter = TvqReplay::EnterWord;
-    auto leave = TvqReplay::LeaveWord;
     const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
     const uint32_t form = TvqReplay::DecisionWord(ColumnForm);
     Q_ASSERT(ColumnDecisions == 1 || ColumnDecisions == 3);
     const bool named = ColumnDecisions == 1;
-    TOperandRuns runs{{enter(g.Expression), d1},
-                      {d0, d0, leave(g.Expression)},
-                      {d0, d0},
+    TOperandRuns runs{{d0, d0},
                       {form, d0, d0},
                       {form, d0, d0, d0},
                       {form, d1, d0, d0},
@@ -48,16 +44,18 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
                       {},
                       {},
                       {}};
-    // A select item's expression form (3) around the operand's runs.
-    PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 3);
+    // An expression's way down to its primary is the unary level's decision 1, no prefix (the levels from
+    // expression down are inline). A select item's expression form (3) around the operand's runs.
+    const uint32_t down[] = {d1};
+    PutSelectItemRuns(runs, down, runs.ExpressionUp, g.SelectItem, 3);
     // The boolean factor's decision 1 is no NOT, the boolean primary's and the predicate operand's 1 a
     // predicate with its left operand, the predicate tail's 1 a comparison; each loop's 0 no AND or OR.
     const uint32_t factorStart[] = {d1, d1, d1}, comparison[] = {d1}, noAndOr[] = {d0, d0};
-    PutRun(runs.FactorDown, {factorStart, runs.ExpressionDown});
+    PutRun(runs.FactorDown, {factorStart, down});
     PutRun(runs.UpToComparison, {runs.ExpressionUp, comparison});
     PutRun(runs.ConditionUp, {noAndOr});
     const uint32_t value[] = {d0};
-    PutRun(runs.ValueDown, {value, runs.ExpressionDown});
+    PutRun(runs.ValueDown, {value, down});
     // Where a column takes three decisions: its first form, then whether a table level comes first and
     // (taken) whether a deeper one does; the column's part after the dot, 0, a name.
     const uint32_t plainName[] = {d0}, qualifiedStart[] = {form, d0, d1, d0};
@@ -67,41 +65,28 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
     return runs;
 }
 
-// Most operands are a primary with nothing around it: its way down to the primary's decision and back
-// up are each one run.
+// Expression is the additive level, both inline.
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
 {
-    if (R.TakeWords(W.ExpressionDown)) [[likely]] {
-        std::unique_ptr<TSQLExpressionItem> e = OperandPrimary();
-        if (R.TakeWords(W.ExpressionUp)) [[likely]]
-            return e;
-        e = AdditiveUpFrom(std::move(e));
-        R.Leave(G.Expression);
-        return e;
-    }
-    R.Enter(G.Expression);
-    std::unique_ptr<TSQLExpressionItem> e = AdditiveLevel();
-    R.Leave(G.Expression);
-    return e;
+    return AdditiveExpression();
 }
 
 std::unique_ptr<TastNode> UNIVERSALTreeBuilder::ItemOperand()
 {
     return TRunReaders::SelectItem<&TOperandRuns::ExpressionUp>(
         *this,
-        [this](auto &Operand) __attribute__((always_inline)) {
-            Operand = AdditiveUpFrom(std::move(Operand));
-            R.Leave(G.Expression);
-        },
+        [this](auto &Operand)
+            __attribute__((always_inline)) { Operand = AdditiveUpFrom(std::move(Operand)); },
         [this](auto &Alias) __attribute__((always_inline)) { AliasName(Alias); });
 }
 
-// The additive level is inline: its first event is the unary level's decision, 1 where no prefix comes
-// first (the primary's way down, one event, is read in place of a run).
+// Most operands are a primary with nothing around it. The additive level is inline: its first event is
+// the unary level's decision, 1 where no prefix comes first (the primary's way down, one event, is read
+// in place of a run); the way back up is one run.
 std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::AdditiveExpression()
 {
     std::unique_ptr<TSQLExpressionItem> e = R.Decision() == 1 ? OperandPrimary() : PrefixedFrom();
-    if (R.TakeWords(W.AdditiveUp)) [[likely]]
+    if (R.TakeWords(W.ExpressionUp)) [[likely]]
         return e;
     return AdditiveUpFrom(std::move(e));
 }

@@ -140,8 +140,8 @@ public:
     virtual std::unique_ptr<TSQLOrderByItem> SortSpecification();
 
     // The events of an operand that passes the levels from expression to a primary with no prefix or
-    // operator: the way down to the primary's decision and the way back up, each read as one run
-    // (TvqReplay::TakeWords); AdditiveUp, the way up from the additive level, which is inline. PlainColumn,
+    // operator (all inline): the way down, the unary level's decision 1, and ExpressionUp, the way back up
+    // (no operator after it on either level), read as one run (TvqReplay::TakeWords). PlainColumn,
     // after the way down: the primary's decision for a column and the column's decisions before a name of one
     // part, then, where PlainColumnNamed, the name's decision for a plain name (the name rule is inline),
     // else up to the name (PlainColumnOfThree). QualifiedColumn, where PlainColumnNamed, the same for a
@@ -161,13 +161,12 @@ public:
     // tail, no AND or OR.
     struct TOperandRuns
     {
-        uint32_t ExpressionDown[2], ExpressionUp[3], AdditiveUp[2], PlainColumn[3], PlainColumnOfThree[4],
-            QualifiedColumn[4];
+        uint32_t ExpressionUp[2], PlainColumn[3], PlainColumnOfThree[4], QualifiedColumn[4];
         bool PlainColumnNamed;
         bool ItemRuns;
-        uint32_t ItemDown[4], ItemUp[5], ItemUpAs[5];
-        uint32_t UpToComparison[4], ConditionUp[2], FactorDown[5];
-        uint32_t ValueDown[3], NamedColumnOfThree[5], QualifiedColumnOfThree[5], LastColumnPart[2];
+        uint32_t ItemDown[3], ItemUp[4], ItemUpAs[4];
+        uint32_t UpToComparison[3], ConditionUp[2], FactorDown[4];
+        uint32_t ValueDown[2], NamedColumnOfThree[5], QualifiedColumnOfThree[5], LastColumnPart[2];
     };
     // ColumnForm is the primary's alternative for a column; ColumnDecisions, the decisions a column of
     // one part takes before its name: one, or three (a column reading then no table), where the run
