@@ -7,7 +7,7 @@ GenericGrammarRules::GenericGrammarRules()
 {
     // A rule the builders never enter by its start is inline: a statement's replay makes and reads two
     // events fewer for each reference. So are the names (name, object-name, column-reference) and the
-    // operator and condition levels, whose runs of events (the operand and
+    // operator and condition levels and select-item, whose runs of events (the operand and
     // condition runs, Sybase's object-name and column runs) hold their decisions alone.
     Name = G.Rule("name", true);
     KeywordName = G.Rule("keyword-name");
@@ -62,7 +62,7 @@ GenericGrammarRules::GenericGrammarRules()
     QuerySpecification = G.Rule("query-specification", true);
     SelectHead = G.Rule("select-head", true);
     SelectList = G.Rule("select-list", true);
-    SelectItem = G.Rule("select-item");
+    SelectItem = G.Rule("select-item", true);
     AliasName = G.Rule("alias-name", true);
     GroupByClause = G.Rule("group-by-clause", true);
     OrderByClause = G.Rule("order-by-clause", true);

@@ -76,7 +76,7 @@ struct GenericGrammarRules
     // Declares the rules above in G. Inline (no start and end in the replay) are the constructs of a
     // production (predefined-type, character-type, interval-qualifier, predicate-operand, predicate-tail,
     // join-type) and every rule the builders read in place that no run of events holds: only
-    // keyword-name and select-item keep theirs.
+    // keyword-name keeps its own.
     GenericGrammarRules();
     // Defines the productions every generic dialect writes alike: dotted names, data types, the operator
     // levels, function calls, CASE, CAST, SUBSTRING, conditions, the FROM clause and the queries. The

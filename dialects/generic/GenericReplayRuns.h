@@ -38,3 +38,17 @@ void PutSelectItemRuns(TRuns &Runs, const uint32_t (&Down)[D], const uint32_t (&
     PutRun(Runs.ItemUp, {Up, noAlias});
     PutRun(Runs.ItemUpAs, {Up, asAlias});
 }
+
+// PutSelectItemRuns for a grammar whose select item is an inline rule: the runs hold no start or end.
+template <class TRuns, std::size_t D, std::size_t U>
+void PutInlineSelectItemRuns(TRuns &Runs, const uint32_t (&Down)[D], const uint32_t (&Up)[U], int32_t Form)
+{
+    static_assert(std::extent_v<decltype(Runs.ItemDown)> == D + 1 &&
+                  std::extent_v<decltype(Runs.ItemUp)> == U + 1 &&
+                  std::extent_v<decltype(Runs.ItemUpAs)> == U + 2);
+    const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
+    const uint32_t start[] = {TvqReplay::DecisionWord(Form)}, noAlias[] = {d0}, asAlias[] = {d1, d1};
+    PutRun(Runs.ItemDown, {start, Down});
+    PutRun(Runs.ItemUp, {Up, noAlias});
+    PutRun(Runs.ItemUpAs, {Up, asAlias});
+}

@@ -71,13 +71,13 @@ SQL2003TreeBuilder::SQL2003TreeBuilder(TvqReplay &Replay)
     : UNIVERSALTreeBuilder(Replay, Sql2003Grammar(), kSQL2003BuiltinNames,
                            RunsOf<&Sql2003Grammar, 2, 1, false>()),
       G03(Sql2003Grammar()), L03([]() -> const TLevelRuns & {
-          static const TLevelRuns runs = MakeLevelRuns(Sql2003Grammar());
+          static const TLevelRuns runs = MakeLevelRuns();
           return runs;
       }())
 {
 }
 
-SQL2003TreeBuilder::TLevelRuns SQL2003TreeBuilder::MakeLevelRuns(const SQL2003Grammar &g)
+SQL2003TreeBuilder::TLevelRuns SQL2003TreeBuilder::MakeLevelRuns()
 {
     const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
     // The boolean factor's decision 1 is no NOT, the boolean primary's 0 a predicate operand, the unary
@@ -95,7 +95,7 @@ SQL2003TreeBuilder::TLevelRuns SQL2003TreeBuilder::MakeLevelRuns(const SQL2003Gr
     PutRun(runs.FactorDown, {factorDown});
     PutRun(runs.FactorUp, {additiveUp, noTail});
     // A select item's expression form (3) around the operand's runs.
-    PutSelectItemRuns(runs, runs.Down, runs.Up, g.SelectItem, 3);
+    PutInlineSelectItemRuns(runs, runs.Down, runs.Up, 3);
     return runs;
 }
 
@@ -683,7 +683,6 @@ std::unique_ptr<TastNode> SQL2003TreeBuilder::LevelsSelectItem()
         alias->AsWritten = true;
         AliasName(*alias);
         item->Alias.reset(std::move(alias));
-        R.Leave(G.SelectItem);
         return item;
     }
     if (!R.TakeWords(L03.Up))

@@ -47,15 +47,14 @@ private:
     // decisions are read. Down, from the boolean factor's decision to the primary's; Up, after the primary,
     // no operator, predicate, AND or OR; UpToTail, after the primary, up to the decision that a predicate's
     // tail follows; TailUp, after the tail, no AND or OR. A member of an AND chain after the first:
-    // FactorDown, as Down; FactorUp, back up to the decision that no tail follows. A select item: ItemDown,
-    // its start and expression form, then Down; ItemUp, Up, no alias and its end; ItemUpAs, Up to AS before
-    // an alias.
+    // FactorDown, as Down; FactorUp, back up to the decision that no tail follows. A select item (inline):
+    // ItemDown, its expression form, then Down; ItemUp, Up and no alias; ItemUpAs, Up to AS before an alias.
     struct TLevelRuns
     {
-        uint32_t Down[3], Up[5], UpToTail[3], TailUp[2], FactorDown[3], FactorUp[3], ItemDown[5], ItemUp[7],
+        uint32_t Down[3], Up[5], UpToTail[3], TailUp[2], FactorDown[3], FactorUp[3], ItemDown[4], ItemUp[6],
             ItemUpAs[7];
     };
-    static TLevelRuns MakeLevelRuns(const SQL2003Grammar &Grammar);
+    static TLevelRuns MakeLevelRuns();
     // Expression's way up from a primary's end, where it is not the run Up, one event at a time but for
     // the runs UpToTail and TailUp.
     std::unique_ptr<TSQLExpressionItem> ExpressionUpFrom(std::unique_ptr<TSQLExpressionItem> Operand);

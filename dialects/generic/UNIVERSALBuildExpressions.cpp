@@ -20,8 +20,7 @@
 
 #include <algorithm>
 
-UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const GenericGrammarRules &g,
-                                                                         int ColumnForm, int ColumnDecisions,
+UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(int ColumnForm, int ColumnDecisions,
                                                                          bool ItemRuns)
 {
     const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
@@ -47,7 +46,7 @@ UNIVERSALTreeBuilder::TOperandRuns UNIVERSALTreeBuilder::MakeOperandRuns(const G
     // An expression's way down to its primary is the unary level's decision 1, no prefix (the levels from
     // expression down are inline). A select item's expression form (3) around the operand's runs.
     const uint32_t down[] = {d1};
-    PutSelectItemRuns(runs, down, runs.ExpressionUp, g.SelectItem, 3);
+    PutInlineSelectItemRuns(runs, down, runs.ExpressionUp, 3);
     // The boolean factor's decision 1 is no NOT, the boolean primary's and the predicate operand's 1 a
     // predicate with its left operand, the predicate tail's 1 a comparison; each loop's 0 no AND or OR.
     const uint32_t factorStart[] = {d1, d1, d1}, comparison[] = {d1}, noAndOr[] = {d0, d0};
@@ -73,7 +72,7 @@ std::unique_ptr<TSQLExpressionItem> UNIVERSALTreeBuilder::Expression()
 
 std::unique_ptr<TastNode> UNIVERSALTreeBuilder::ItemOperand()
 {
-    return TRunReaders::SelectItem<&TOperandRuns::ExpressionUp>(
+    return TRunReaders::SelectItem<&TOperandRuns::ExpressionUp, true>(
         *this,
         [this](auto &Operand)
             __attribute__((always_inline)) { Operand = AdditiveUpFrom(std::move(Operand)); },

@@ -211,12 +211,9 @@ std::unique_ptr<TastNode> UNIVERSALTreeBuilder::LevelsSelectItem()
 
 std::unique_ptr<TastNode> UNIVERSALTreeBuilder::SelectItemRead()
 {
-    R.Enter(G.SelectItem);
-    std::unique_ptr<TastNode> result = SelectItemBody(
+    return SelectItemBody(
         R, C, [this](TSQLAliasExpression &Alias) { AliasName(Alias); }, [this] { return ObjectName(); },
         [this] { return Expression(); });
-    R.Leave(G.SelectItem);
-    return result;
 }
 
 void UNIVERSALTreeBuilder::ItemAlias(TSQLSelectItemExpression &Item)
@@ -230,7 +227,6 @@ void UNIVERSALTreeBuilder::ItemAlias(TSQLSelectItemExpression &Item)
         AliasName(*alias);
         Item.Alias.reset(std::move(alias));
     }
-    R.Leave(G.SelectItem);
 }
 
 void UNIVERSALTreeBuilder::AliasName(TSQLAliasExpression &Alias)

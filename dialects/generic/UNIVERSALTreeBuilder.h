@@ -132,7 +132,7 @@ public:
     // A select item after its run down (TOperandRuns::ItemDown): its operand's primary, the way up and the
     // alias, if any.
     std::unique_ptr<TastNode> ItemOperand();
-    // The alias after an item's expression, if any, and the item's end.
+    // The alias after an item's expression, if any (the item is inline: it has no end to read).
     void ItemAlias(TSQLSelectItemExpression &Item);
     void AliasName(TSQLAliasExpression &Alias);
     std::unique_ptr<TSQLGroupByList> GroupByClause();
@@ -151,8 +151,8 @@ public:
     // column's first form, its table level taken and no deeper one, then the qualifier's decision for a plain
     // name, up to its token; after the dot, LastColumnPart: the column's part a name and its decision for a
     // plain one. Where ItemRuns (Expression not overridden; else the items are LevelsSelectItem's), ItemDown:
-    // a select item's start and expression form, then the way down from Expression; ItemUp: the way up, no
-    // alias and the item's end; ItemUpAs: the way up to AS before an alias. ValueDown: after a comparison's
+    // a select item's expression form (the item is inline), then the way down from Expression; ItemUp: the
+    // way up and no alias; ItemUpAs: the way up to AS before an alias. ValueDown: after a comparison's
     // operator, the decision for a value and Expression's way down. A condition whose first member is a
     // predicate with such a left operand (see SearchCondition), and a member of an AND chain after the
     // first: FactorDown, from the boolean factor's decision (no NOT, a predicate with its operand) to the
@@ -164,7 +164,7 @@ public:
         uint32_t ExpressionUp[2], PlainColumn[3], PlainColumnOfThree[4], QualifiedColumn[4];
         bool PlainColumnNamed;
         bool ItemRuns;
-        uint32_t ItemDown[3], ItemUp[4], ItemUpAs[4];
+        uint32_t ItemDown[2], ItemUp[3], ItemUpAs[4];
         uint32_t UpToComparison[3], ConditionUp[2], FactorDown[4];
         uint32_t ValueDown[2], NamedColumnOfThree[5], QualifiedColumnOfThree[5], LastColumnPart[2];
     };
@@ -172,13 +172,13 @@ public:
     // one part takes before its name: one, or three (a column reading then no table), where the run
     // ends before the name.
     // ItemRuns: whether a select item's expression is read as Expression's runs (see above).
-    static TOperandRuns MakeOperandRuns(const GenericGrammarRules &Grammar, int ColumnForm,
-                                        int ColumnDecisions, bool ItemRuns);
+    // The runs hold decisions alone (every rule they pass is inline), alike for the generic grammars.
+    static TOperandRuns MakeOperandRuns(int ColumnForm, int ColumnDecisions, bool ItemRuns);
     // The runs of the grammar Grammar() returns (the same every call), made on first use.
     template <auto Grammar, int ColumnForm = 2, int ColumnDecisions = 1, bool ItemRuns = true>
     static const TOperandRuns &RunsOf()
     {
-        static const TOperandRuns runs = MakeOperandRuns(Grammar(), ColumnForm, ColumnDecisions, ItemRuns);
+        static const TOperandRuns runs = MakeOperandRuns(ColumnForm, ColumnDecisions, ItemRuns);
         return runs;
     }
 
