@@ -368,6 +368,11 @@ ORACLEGrammar::ORACLEGrammar()
     G.Finish();
 }
 
+TvqGrammarExpr ORACLEGrammar::Name() const
+{
+    return Alt({T(kIdentifier), T(kQuotedIdentifier), N(KeywordIdentifier)});
+}
+
 void ORACLEGrammar::DefineQueries()
 {
     // select_statement = [ with_clause ] query_expression [ order_by_clause ] [ for_update_clause ]
@@ -407,7 +412,7 @@ void ORACLEGrammar::DefineQueries()
     G.Define(Condition, N(ConditionTerm) + Loop(T(kwOR) + N(ConditionTerm)));
     G.Define(Expression, N(AdditiveExpression));
     // identifier = (0) identifier | (1) quoted identifier | (2) keyword_identifier
-    G.Define(Identifier, Alt({T(kIdentifier), T(kQuotedIdentifier), N(KeywordIdentifier)}));
+    G.Define(Identifier, Name());
     std::vector<TvqGrammarExpr> words;
     for (int32_t kind : kOracleKeywordIdentifiers)
         words.push_back(T(kind));
@@ -420,21 +425,21 @@ void ORACLEGrammar::DefineClauses()
     G.Define(WithClause, T(kwWITH) + N(WithClauseItem) + Loop(T(kComma) + N(WithClauseItem)));
     // with_clause_item = identifier [ "(" column_alias_list ")" ] AS "(" subquery ")" [ search_clause ]
     //                    [ cycle_clause ]
-    G.Define(WithClauseItem, N(Identifier) + Opt(T(kLParen) + N(ColumnAliasList) + T(kRParen)) + T(kwAS) +
+    G.Define(WithClauseItem, Name() + Opt(T(kLParen) + N(ColumnAliasList) + T(kRParen)) + T(kwAS) +
                                  T(kLParen) + N(Subquery) + T(kRParen) + Opt(N(SearchClause)) +
                                  Opt(N(CycleClause)));
-    G.Define(ColumnAliasList, N(Identifier) + Loop(T(kComma) + N(Identifier)));
+    G.Define(ColumnAliasList, Name() + Loop(T(kComma) + Name()));
     // search_clause = SEARCH ( (0) DEPTH | (1) BREADTH ) FIRST BY search_item { "," search_item } SET
     // identifier
     G.Define(SearchClause, T(kwSEARCH) + AnyOf({kwDEPTH, kwBREADTH}) + T(kwFIRST) + T(kwBY) + N(SearchItem) +
-                               Loop(T(kComma) + N(SearchItem)) + T(kwSET) + N(Identifier));
+                               Loop(T(kComma) + N(SearchItem)) + T(kwSET) + Name());
     // search_item = identifier [ (0) ASC | (1) DESC ] [ (0) NULLS FIRST | (1) NULLS LAST ]
     G.Define(SearchItem,
-             N(Identifier) + Opt(AnyOf({kwASC, kwDESC})) +
+             Name() + Opt(AnyOf({kwASC, kwDESC})) +
                  Opt(Alt({(T(kwNULLS) + T(kwFIRST)).If(Ahead(2, {kwFIRST})), T(kwNULLS) + T(kwLAST)})));
     // cycle_clause = CYCLE identifier { "," identifier } SET identifier TO expression DEFAULT expression
-    G.Define(CycleClause, T(kwCYCLE) + N(Identifier) + Loop(T(kComma) + N(Identifier)) + T(kwSET) +
-                              N(Identifier) + T(kwTO) + N(Expression) + T(kwDEFAULT) + N(Expression));
+    G.Define(CycleClause, T(kwCYCLE) + Name() + Loop(T(kComma) + Name()) + T(kwSET) + Name() + T(kwTO) +
+                              N(Expression) + T(kwDEFAULT) + N(Expression));
     // order_by_clause = ORDER [ SIBLINGS ] BY order_by_item { "," order_by_item }
     G.Define(OrderByClause,
              T(kwORDER) + Opt(T(kwSIBLINGS)) + T(kwBY) + N(OrderByItem) + Loop(T(kComma) + N(OrderByItem)));
@@ -455,7 +460,7 @@ void ORACLEGrammar::DefineClauses()
     // The last part is the identifier's alternatives and ROWNUM in one choice: a column's commonest name
     // reads one decision there, not two.
     G.Define(ColumnReference,
-             Loop((N(Identifier) + T(kDot)).If(Ahead(2, {kDot}))) +
+             Loop((Name() + T(kDot)).If(Ahead(2, {kDot}))) +
                  Alt({T(kIdentifier), T(kQuotedIdentifier), N(KeywordIdentifier), T(kwROWNUM)})
                      .If(MemberCallMayFollow()) +
                  Opt(T(kAt) + N(QualifiedName)) +
@@ -491,14 +496,14 @@ void ORACLEGrammar::DefineModel()
     G.Define(ReturnRowsClause, T(kwRETURN) + AnyOf({kwALL, kwUPDATED}) + T(kwROWS));
     // reference_model = REFERENCE identifier ON "(" subquery ")" model_column_clauses [
     // cell_reference_options ]
-    G.Define(ReferenceModel, T(kwREFERENCE) + N(Identifier) + T(kwON) + T(kLParen) + N(Subquery) +
-                                 T(kRParen) + N(ModelColumnClauses) + CellOptions());
+    G.Define(ReferenceModel, T(kwREFERENCE) + Name() + T(kwON) + T(kLParen) + N(Subquery) + T(kRParen) +
+                                 N(ModelColumnClauses) + CellOptions());
     // main_model = [ MAIN identifier ] model_column_clauses [ cell_reference_options ] model_rules_clause
     G.Define(MainModel,
-             Opt(T(kwMAIN) + N(Identifier)) + N(ModelColumnClauses) + CellOptions() + N(ModelRulesClause));
+             Opt(T(kwMAIN) + Name()) + N(ModelColumnClauses) + CellOptions() + N(ModelRulesClause));
     // model_column_clauses = [ partition_by_clause [ identifier ] ] DIMENSION BY "(" model_column_list ")"
     //                        MEASURES "(" model_column_list ")"
-    G.Define(ModelColumnClauses, Opt(N(PartitionByClause) + Opt(N(Identifier))) + T(kwDIMENSION) + T(kwBY) +
+    G.Define(ModelColumnClauses, Opt(N(PartitionByClause) + Opt(Name())) + T(kwDIMENSION) + T(kwBY) +
                                      T(kLParen) + N(ModelColumnList) + T(kRParen) + T(kwMEASURES) +
                                      T(kLParen) + N(ModelColumnList) + T(kRParen));
     // partition_by_clause = PARTITION BY ( (0) "(" expression { "," expression } ")"
@@ -512,7 +517,7 @@ void ORACLEGrammar::DefineModel()
                      .MergeTies());
     G.Define(ModelColumnList, N(ModelColumn) + Loop(T(kComma) + N(ModelColumn)));
     // model_column = expression [ [ AS ] identifier ]
-    G.Define(ModelColumn, N(Expression) + Opt(Opt(T(kwAS)) + N(Identifier)));
+    G.Define(ModelColumn, N(Expression) + Opt(Opt(T(kwAS)) + Name()));
     // model_rules_clause = RULES ( (0) nothing | (1) UPDATE | (2) UPSERT [ ALL ] )
     //   ( (0) nothing | (1) ( (0) AUTOMATIC | (1) SEQUENTIAL ) ORDER )
     //   [ ITERATE "(" integer ")" [ UNTIL "(" condition ")" ] ] "(" model_rule { "," model_rule } ")"
@@ -586,7 +591,7 @@ void ORACLEGrammar::DefineConditions()
     // argument_list = [ argument { "," argument } ]
     G.Define(ArgumentList, Opt(N(Argument) + Loop(T(kComma) + N(Argument))));
     // argument = [ identifier "=>" ] expression
-    G.Define(Argument, Opt((N(Identifier) + T(kArrow)).If(Ahead(2, {kArrow}))) + N(Expression));
+    G.Define(Argument, Opt((Name() + T(kArrow)).If(Ahead(2, {kArrow}))) + N(Expression));
     // additive_expression = multiplicative_expression { ( (0) "+" | (1) "-" | (2) "||" )
     // multiplicative_expression }
     G.Define(AdditiveExpression, N(MultiplicativeExpression) +
@@ -647,9 +652,8 @@ void ORACLEGrammar::DefinePrimaries()
     // function_call = ( (0) ( (0) ALL | (1) DISTINCT | (2) SET | (3) UNIQUE | (4) EXTRACT | (5) DATE )
     //                 | (1) identifier ) "(" ( (0) "*" | (1) [ (0) ALL | (1) DISTINCT ] argument_list ) ")"
     G.Define(FunctionCall,
-             Alt({AnyOf({kwALL, kwDISTINCT, kwSET, kwUNIQUE, kwEXTRACT, kwDATE}), N(Identifier)}) +
-                 T(kLParen) + Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) +
-                 T(kRParen));
+             Alt({AnyOf({kwALL, kwDISTINCT, kwSET, kwUNIQUE, kwEXTRACT, kwDATE}), Name()}) + T(kLParen) +
+                 Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) + T(kRParen));
     // literal = (0) integer | (1) real | (2) NULL | (3) string_literal | (4) hexadecimal | (5) escape literal
     //   | (6) DATE string_literal | (7) TIME string_literal | (8) TIMESTAMP string_literal
     //   | (9) interval_literal | (10) SYSDATE | (11) UID | (12) USER | (13) ROWID | (14) LEVEL
@@ -707,7 +711,7 @@ void ORACLEGrammar::DefineTypesAndNames()
              T(kwINTERVAL) + N(IntervalQualifier)}));
     // qualified_name = { identifier "." } identifier [ "@" qualified_name ]
     const TvqGrammarExpr dotted =
-        Loop((N(Identifier) + T(kDot)).If(Ahead(2, {kDot}))) + N(Identifier) + Opt(T(kAt) + N(QualifiedName));
+        Loop((Name() + T(kDot)).If(Ahead(2, {kDot}))) + Name() + Opt(T(kAt) + N(QualifiedName));
     G.Define(QualifiedName, dotted);
     G.Define(DatabaseObjectName, dotted);
     G.Define(UserTypeName, N(QualifiedName));
@@ -767,10 +771,9 @@ void ORACLEGrammar::DefineFrom()
                               (T(kLParen) + N(Subquery) + Opt(N(SubqueryRestriction)) + T(kRParen))
                                   .If(Ahead(2, {kwSELECT, kwWITH, kLParen}))}));
     // object_alias = [ AS ] identifier
-    G.Define(ObjectAlias, Opt(T(kwAS)) + N(Identifier));
+    G.Define(ObjectAlias, Opt(T(kwAS)) + Name());
     // partition_extension = ( (0) PARTITION | (1) SUBPARTITION ) "(" identifier ")"
-    G.Define(PartitionExtension,
-             AnyOf({kwPARTITION, kwSUBPARTITION}) + T(kLParen) + N(Identifier) + T(kRParen));
+    G.Define(PartitionExtension, AnyOf({kwPARTITION, kwSUBPARTITION}) + T(kLParen) + Name() + T(kRParen));
     // sample_clause = SAMPLE [ BLOCK ] "(" number ")" ( (0) SEED "(" number ")" | (1) nothing ), with
     // number = (0) real | (1) integer
     const TvqGrammarExpr number = T(kLParen) + AnyOf({kReal, kInteger}) + T(kRParen);
@@ -785,7 +788,7 @@ void ORACLEGrammar::DefineFrom()
         SelectItem,
         Alt({T(kStar),
              (N(DatabaseObjectName) + T(kDotStar)).If(Ahead(2, {kDot, kDotStar, kAt})).If(DotStarFollows()),
-             N(Expression) + Opt(Opt(T(kwAS)) + N(Identifier))}));
+             N(Expression) + Opt(Opt(T(kwAS)) + Name())}));
 }
 
 void ORACLEGrammar::DefineSpecialForms()

@@ -63,6 +63,9 @@ struct ORACLEGrammar
     ORACLEGrammar();
 
 private:
+    // A name where it stands: the identifier rule's alternatives, which the builders read as that inline
+    // rule's. A reference to the rule would cost the recognition a rule's entry and exit at every name.
+    TvqGrammarExpr Name() const;
     void DefineQueries();
     void DefineClauses();
     void DefineModel();
