@@ -373,6 +373,23 @@ TvqGrammarExpr ORACLEGrammar::Name() const
     return Alt({T(kIdentifier), T(kQuotedIdentifier), N(KeywordIdentifier)});
 }
 
+TvqGrammarExpr ORACLEGrammar::StringLiteralBody() const
+{
+    // string_literal = (0) national string | (1) string
+    return AnyOf({kNationalString, kString});
+}
+
+TvqGrammarExpr ORACLEGrammar::LiteralBody() const
+{
+    // literal = (0) integer | (1) real | (2) NULL | (3) string_literal | (4) hexadecimal | (5) escape literal
+    //   | (6) DATE string_literal | (7) TIME string_literal | (8) TIMESTAMP string_literal
+    //   | (9) interval_literal | (10) SYSDATE | (11) UID | (12) USER | (13) ROWID | (14) LEVEL
+    return Alt({T(kInteger), T(kReal), T(kwNULL), StringLiteralBody(), T(kHexInteger), T(kOdbcLiteral),
+                T(kwDATE) + StringLiteralBody(), T(kwTIME) + StringLiteralBody(),
+                T(kwTIMESTAMP) + StringLiteralBody(), N(IntervalLiteral), T(kwSYSDATE), T(kwUID), T(kwUSER),
+                T(kwROWID), T(kwLEVEL)});
+}
+
 void ORACLEGrammar::DefineQueries()
 {
     // select_statement = [ with_clause ] query_expression [ order_by_clause ] [ for_update_clause ]
@@ -635,7 +652,7 @@ void ORACLEGrammar::DefinePrimaries()
                   N(ExpressionRow)
                       .If(NoQueryInBracket())
                       .If(TvqGuard::TokenTable(FillBracketCommas, kCommaInside)),
-                  N(Literal), N(ColumnReference).If(NoColumnBeforeBracket()),
+                  LiteralBody(), N(ColumnReference).If(NoColumnBeforeBracket()),
                   (N(FunctionCall) + Opt(Alt({N(AnalyticFunction), N(KeepAggregate)}))
                                          .ElseIf(TvqGuard::AheadPair(1, {kwKEEP}, {kLParen}, false, false)))
                       .If(Ahead(2, {kLParen}))
@@ -654,13 +671,7 @@ void ORACLEGrammar::DefinePrimaries()
     G.Define(FunctionCall,
              Alt({AnyOf({kwALL, kwDISTINCT, kwSET, kwUNIQUE, kwEXTRACT, kwDATE}), Name()}) + T(kLParen) +
                  Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) + T(kRParen));
-    // literal = (0) integer | (1) real | (2) NULL | (3) string_literal | (4) hexadecimal | (5) escape literal
-    //   | (6) DATE string_literal | (7) TIME string_literal | (8) TIMESTAMP string_literal
-    //   | (9) interval_literal | (10) SYSDATE | (11) UID | (12) USER | (13) ROWID | (14) LEVEL
-    G.Define(Literal, Alt({T(kInteger), T(kReal), T(kwNULL), N(StringLiteral), T(kHexInteger),
-                           T(kOdbcLiteral), T(kwDATE) + N(StringLiteral), T(kwTIME) + N(StringLiteral),
-                           T(kwTIMESTAMP) + N(StringLiteral), N(IntervalLiteral), T(kwSYSDATE), T(kwUID),
-                           T(kwUSER), T(kwROWID), T(kwLEVEL)}));
+    G.Define(Literal, LiteralBody());
     // analytic_function = OVER "(" [ partition_by_clause ] [ order_by_clause [ windowing_clause ] ] ")",
     // after its function_call
     G.Define(AnalyticFunction, T(kwOVER) + T(kLParen) + Opt(N(PartitionByClause)) +
@@ -715,11 +726,10 @@ void ORACLEGrammar::DefineTypesAndNames()
     G.Define(QualifiedName, dotted);
     G.Define(DatabaseObjectName, dotted);
     G.Define(UserTypeName, N(QualifiedName));
-    // string_literal = (0) national string | (1) string
-    G.Define(StringLiteral, AnyOf({kNationalString, kString}));
+    G.Define(StringLiteral, StringLiteralBody());
     // interval_literal = INTERVAL [ (0) "+" | (1) "-" ] string_literal interval_qualifier
     G.Define(IntervalLiteral,
-             T(kwINTERVAL) + Opt(AnyOf({kPlus, kMinus})) + N(StringLiteral) + N(IntervalQualifier));
+             T(kwINTERVAL) + Opt(AnyOf({kPlus, kMinus})) + StringLiteralBody() + N(IntervalQualifier));
     // interval_qualifier = (0) interval_leading_field TO interval_trailing_field | (1) single_interval_field
     G.Define(IntervalQualifier,
              Alt({N(IntervalLeadingField) + T(kwTO) + N(IntervalTrailingField), N(SingleIntervalField)}));
