@@ -373,6 +373,18 @@ TvqGrammarExpr ORACLEGrammar::Name() const
     return Alt({T(kIdentifier), T(kQuotedIdentifier), N(KeywordIdentifier)});
 }
 
+TvqGrammarExpr ORACLEGrammar::ColumnReferenceBody() const
+{
+    // column_reference = { identifier "." } ( (0) identifier | (1) quoted identifier | (2) keyword_identifier
+    //                    | (3) ROWNUM ) [ "@" qualified_name ] [ "(" "+" ")" ]
+    // The last part is the identifier's alternatives and ROWNUM in one choice: a column's commonest name
+    // reads one decision there, not two.
+    return Loop((Name() + T(kDot)).If(Ahead(2, {kDot}))) +
+           Alt({T(kIdentifier), T(kQuotedIdentifier), N(KeywordIdentifier), T(kwROWNUM)})
+               .If(MemberCallMayFollow()) +
+           Opt(T(kAt) + N(QualifiedName)) + Opt((T(kLParen) + T(kPlus) + T(kRParen)).If(Ahead(2, {kPlus})));
+}
+
 TvqGrammarExpr ORACLEGrammar::StringLiteralBody() const
 {
     // string_literal = (0) national string | (1) string
@@ -472,16 +484,7 @@ void ORACLEGrammar::DefineClauses()
     G.Define(SubqueryRestriction,
              T(kwWITH) + Alt({T(kwREAD) + T(kwONLY),
                               T(kwCHECK) + T(kwOPTION) + Opt(T(kwCONSTRAINT) + N(Condition))}));
-    // column_reference = { identifier "." } ( (0) identifier | (1) quoted identifier | (2) keyword_identifier
-    //                    | (3) ROWNUM ) [ "@" qualified_name ] [ "(" "+" ")" ]
-    // The last part is the identifier's alternatives and ROWNUM in one choice: a column's commonest name
-    // reads one decision there, not two.
-    G.Define(ColumnReference,
-             Loop((Name() + T(kDot)).If(Ahead(2, {kDot}))) +
-                 Alt({T(kIdentifier), T(kQuotedIdentifier), N(KeywordIdentifier), T(kwROWNUM)})
-                     .If(MemberCallMayFollow()) +
-                 Opt(T(kAt) + N(QualifiedName)) +
-                 Opt((T(kLParen) + T(kPlus) + T(kRParen)).If(Ahead(2, {kPlus}))));
+    G.Define(ColumnReference, ColumnReferenceBody());
     // hierarchical_query_clause = (0) [ START WITH condition ] CONNECT BY [ NOCYCLE ] condition
     //                           | (1) CONNECT BY [ NOCYCLE ] condition START WITH condition
     const TvqGrammarExpr connectBy = T(kwCONNECT) + T(kwBY) + Opt(T(kwNOCYCLE).If(Since(10))) + N(Condition);
@@ -652,7 +655,7 @@ void ORACLEGrammar::DefinePrimaries()
                   N(ExpressionRow)
                       .If(NoQueryInBracket())
                       .If(TvqGuard::TokenTable(FillBracketCommas, kCommaInside)),
-                  LiteralBody(), N(ColumnReference).If(NoColumnBeforeBracket()),
+                  LiteralBody(), ColumnReferenceBody().If(NoColumnBeforeBracket()),
                   (N(FunctionCall) + Opt(Alt({N(AnalyticFunction), N(KeepAggregate)}))
                                          .ElseIf(TvqGuard::AheadPair(1, {kwKEEP}, {kLParen}, false, false)))
                       .If(Ahead(2, {kLParen}))

@@ -66,8 +66,9 @@ private:
     // A name where it stands: the identifier rule's alternatives, which the builders read as that inline
     // rule's. A reference to the rule would cost the recognition a rule's entry and exit at every name.
     TvqGrammarExpr Name() const;
-    // The same for the bodies of the literal rules: the primary and the other places that read them hold
-    // their bodies, not references.
+    // The same for the bodies of the column reference and literal rules: the primary and the other places
+    // that read them hold their bodies, not references.
+    TvqGrammarExpr ColumnReferenceBody() const;
     TvqGrammarExpr LiteralBody() const;
     TvqGrammarExpr StringLiteralBody() const;
     void DefineQueries();

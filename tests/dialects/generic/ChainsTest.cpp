@@ -370,7 +370,7 @@ TEST(NestingLimit, RefusedFromTheTopAtTheTokenWhereTheLimitIsPassed)
         {"sybase", "SELECT a FROM t WHERE {(}a = 1{)}", 297, 320},
         {"mysql", "SELECT a FROM {(}t{)}", 746, 761},
         {"msaccess", "SELECT {(}a{)} FROM t", 186, 194},
-        {"oracle", "SELECT a FROM t WHERE {a IN (SELECT a FROM t WHERE }a = 1{)}", 99, 2795},
+        {"oracle", "SELECT a FROM t WHERE {a IN (SELECT a FROM t WHERE }a = 1{)}", 99, 2799},
         {"sqlite", "SELECT a FROM t WHERE {EXISTS (SELECT 1 FROM t WHERE }a = 1{)}", 166, 4988},
         {"mssql", "SELECT {CASE WHEN a = 1 THEN }1{ ELSE 0 END} FROM t", 186, 3903},
     };
