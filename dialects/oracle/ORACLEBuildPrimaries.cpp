@@ -17,6 +17,8 @@
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqToken.h"
 
+#include <iterator>
+
 namespace {
 
 // Space kind of the token lists the grammar builds.
@@ -210,13 +212,14 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::ExpressionRow()
 std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::FunctionCall()
 {
     auto name = std::make_unique<TSQLQualifiedName>(C);
-    if (R.Decision() == 0) {
-        static const char *const spellings[] = {"All", "Distinct", "Set", "Unique", "Extract", "Date"};
-        const int d = R.Decision();
+    // The six words, then the name's alternatives.
+    static const char *const spellings[] = {"All", "Distinct", "Set", "Unique", "Extract", "Date"};
+    constexpr int kWords = std::size(spellings);
+    if (const int d = R.Decision(); d < kWords) {
         R.Skip();
         name->AppendPart(TastToken::CreateWithText<TastTokenBuiltin>(C, StaticText(spellings[d])));
     } else {
-        name->Insert(0, Identifier());
+        name->Insert(0, IdentifierAfterDecision(R, d - kWords, FSQLContext, C, "\"\""));
     }
     R.Skip();
     std::unique_ptr<TSQLExpressionItem> result;

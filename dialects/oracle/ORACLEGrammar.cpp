@@ -669,11 +669,16 @@ void ORACLEGrammar::DefinePrimaries()
     // expression_row = "(" expression "," expression { "," expression } ")"
     G.Define(ExpressionRow, T(kLParen) + N(Expression) + T(kComma) + N(Expression) +
                                 Loop(T(kComma) + N(Expression)) + T(kRParen));
-    // function_call = ( (0) ( (0) ALL | (1) DISTINCT | (2) SET | (3) UNIQUE | (4) EXTRACT | (5) DATE )
-    //                 | (1) identifier ) "(" ( (0) "*" | (1) [ (0) ALL | (1) DISTINCT ] argument_list ) ")"
-    G.Define(FunctionCall,
-             Alt({AnyOf({kwALL, kwDISTINCT, kwSET, kwUNIQUE, kwEXTRACT, kwDATE}), Name()}) + T(kLParen) +
-                 Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) + T(kRParen));
+    // function_call = ( (0) ALL | (1) DISTINCT | (2) SET | (3) UNIQUE | (4) EXTRACT | (5) DATE | (6)
+    // identifier
+    //                 | (7) quoted identifier | (8) keyword_identifier )
+    //                 "(" ( (0) "*" | (1) [ (0) ALL | (1) DISTINCT ] argument_list ) ")"
+    // The words and the name's alternatives are one choice: a call by a plain name reads one decision there.
+    G.Define(FunctionCall, Alt({T(kwALL), T(kwDISTINCT), T(kwSET), T(kwUNIQUE), T(kwEXTRACT), T(kwDATE),
+                                T(kIdentifier), T(kQuotedIdentifier), N(KeywordIdentifier)}) +
+                               T(kLParen) +
+                               Alt({T(kStar), Opt(AnyOf({kwALL, kwDISTINCT})) + N(ArgumentList)}) +
+                               T(kRParen));
     G.Define(Literal, LiteralBody());
     // analytic_function = OVER "(" [ partition_by_clause ] [ order_by_clause [ windowing_clause ] ] ")",
     // after its function_call
