@@ -392,7 +392,6 @@ void ORACLETreeBuilder::ArgumentsInto(TSQLExpressionsList &List)
 const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
 {
     static const TOperandRuns runs = [] {
-        const ORACLEGrammar &g = OracleGrammar();
         const uint32_t d0 = TvqReplay::DecisionWord(0), d1 = TvqReplay::DecisionWord(1);
         TOperandRuns runs{{d1},
                           {d0, d0, d0},
@@ -412,8 +411,12 @@ const ORACLETreeBuilder::TOperandRuns &ORACLETreeBuilder::OperandRuns()
                           {},
                           {},
                           {}};
-        // A select item's expression form (2) around the operand's runs.
-        PutSelectItemRuns(runs, runs.ExpressionDown, runs.ExpressionUp, g.SelectItem, 2);
+        // A select item (an inline rule) is its expression form (2) and the operand's runs, then no alias
+        // (0) or an alias after AS (1, 1).
+        const uint32_t itemStart[] = {TvqReplay::DecisionWord(2)}, noItemAlias[] = {d0}, asAlias[] = {d1, d1};
+        PutRun(runs.ItemDown, {itemStart, runs.ExpressionDown});
+        PutRun(runs.ItemUp, {runs.ExpressionUp, noItemAlias});
+        PutRun(runs.ItemUpAs, {runs.ExpressionUp, asAlias});
         // A condition factor that is a predicate with a subject (1, 1), its tail a comparison (1) whose
         // operand is an expression (0).
         const uint32_t start[] = {d1, d1}, subject[] = {d1}, toOperator[] = {d1}, operand[] = {d0};
@@ -449,7 +452,7 @@ std::unique_ptr<TSQLExpressionItem> ORACLETreeBuilder::Expression()
 
 std::unique_ptr<TastNode> ORACLETreeBuilder::ItemOperand()
 {
-    return TRunReaders::SelectItem<&TOperandRuns::ExpressionUp>(
+    return TRunReaders::SelectItem<&TOperandRuns::ExpressionUp, true>(
         *this,
         [this](auto &Operand)
             __attribute__((always_inline)) { Operand = ExpressionUpFrom(std::move(Operand)); },

@@ -687,7 +687,6 @@ std::unique_ptr<TastNode> ORACLETreeBuilder::SelectItem()
 {
     if (R.TakeWords(W.ItemDown)) [[likely]]
         return ItemOperand();
-    R.Enter(G.SelectItem);
     std::unique_ptr<TastNode> result;
     switch (R.Decision()) {
     case 0:
@@ -708,7 +707,6 @@ std::unique_ptr<TastNode> ORACLETreeBuilder::SelectItem()
         return item;
     }
     }
-    R.Leave(G.SelectItem);
     return result;
 }
 
@@ -723,7 +721,6 @@ void ORACLETreeBuilder::ItemAlias(TSQLSelectItemExpression &Item)
         alias->Name.reset(Identifier());
         Item.Alias.reset(std::move(alias));
     }
-    R.Leave(G.SelectItem);
 }
 
 void ORACLETreeBuilder::DottedName(TSQLQualifiedName &Name)

@@ -257,10 +257,8 @@ TvqGrammarExpr Precision()
 
 ORACLEGrammar::ORACLEGrammar()
 {
-    // A rule the builders read where it stands, by one call, is inline (true): its start and end leave
-    // the replay, two events fewer a use. So are the expression levels, whose decisions alone the operand
-    // runs hold. The other rules the builders' runs of fixed events hold (see
-    // ORACLETreeBuilder::TOperandRuns) keep theirs.
+    // Every rule is inline (true): its start and end leave the replay, two events fewer a use, and the
+    // builders' runs of fixed events (ORACLETreeBuilder::TOperandRuns) hold decisions alone.
     SelectStatement = G.Rule("select_statement", true);
     Subquery = G.Rule("subquery", true);
     QueryExpression = G.Rule("query_expression", true);
@@ -329,7 +327,7 @@ ORACLEGrammar::ORACLEGrammar()
     ObjectAlias = G.Rule("object_alias", true);
     PartitionExtension = G.Rule("partition_extension", true);
     SampleClause = G.Rule("sample_clause", true);
-    SelectItem = G.Rule("select_item");
+    SelectItem = G.Rule("select_item", true);
     QualifiedName = G.Rule("qualified_name", true);
     DatabaseObjectName = G.Rule("database_object_name", true);
     UserTypeName = G.Rule("user_type_name", true);

@@ -227,25 +227,24 @@ private:
 public:
     // The events of an operand that passes the levels from Expression to a primary with no sign, operator
     // or method call: the way down to the primary and the way back up, read as parts of runs
-    // (TvqReplay::TakeWords). The levels, the primary, the names and the condition and FROM rules are
-    // inline rules, so the runs hold their decisions alone. Made once for the grammar. PlainColumn, after
-    // the way down: a primary that is a column of one plain name, up to its token; PlainColumnEnd, what
-    // follows the token there where the column has no database link or outer join mark. QualifiedColumn,
-    // the same for a column of more parts up to the first one's token, the first a plain name;
-    // QualifiedColumnLast, after its dot, a plain last part up to its token. ItemDown: a select item's
-    // start and expression form, then the way down; ItemUp: the way up, no alias and the item's end;
-    // ItemUpAs: the way up to AS before an alias. ConditionEnd: the OR and AND chains' ends after one
-    // factor. A factor that compares two such operands: MemberDown, the way down to the left operand;
-    // SubjectUp, the way up into the comparison's operator; OperandDown, from the operator's token the way
-    // down to the right operand, whose way up to the factor's end is ExpressionUp. TableName: a FROM
-    // primary that is a table of one plain name, up to its token; TableEnd, from there the primary's end
-    // with no alias or clause after the name; TableAlias, from there up to a plain alias's token, no AS
-    // before it. ArgumentDown: an argument with no name and the way down. CallArguments: after a call's
-    // bracket, arguments that are a list, no quantifier, not empty.
+    // (TvqReplay::TakeWords). Every rule of the grammar is inline, so the runs hold decisions alone. Made
+    // once for the grammar. PlainColumn, after the way down: a primary that is a column of one plain name, up
+    // to its token; PlainColumnEnd, what follows the token there where the column has no database link or
+    // outer join mark. QualifiedColumn, the same for a column of more parts up to the first one's token, the
+    // first a plain name; QualifiedColumnLast, after its dot, a plain last part up to its token. ItemDown: a
+    // select item's expression form, then the way down; ItemUp: the way up and no alias; ItemUpAs: the way up
+    // to AS before an alias. ConditionEnd: the OR and AND chains' ends after one factor. A factor that
+    // compares two such operands: MemberDown, the way down to the left operand; SubjectUp, the way up into
+    // the comparison's operator; OperandDown, from the operator's token the way down to the right operand,
+    // whose way up to the factor's end is ExpressionUp. TableName: a FROM primary that is a table of one
+    // plain name, up to its token; TableEnd, from there the primary's end with no alias or clause after the
+    // name; TableAlias, from there up to a plain alias's token, no AS before it. ArgumentDown: an argument
+    // with no name and the way down. CallArguments: after a call's bracket, arguments that are a list, no
+    // quantifier, not empty.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[1], ExpressionUp[3], PlainColumn[3], PlainColumnEnd[2], QualifiedColumn[3],
-            QualifiedColumnLast[2], ItemDown[3], ItemUp[5], ItemUpAs[5], ConditionEnd[2], MemberDown[4],
+            QualifiedColumnLast[2], ItemDown[2], ItemUp[4], ItemUpAs[5], ConditionEnd[2], MemberDown[4],
             SubjectUp[4], OperandDown[2], TableName[4], TableEnd[5], TableAlias[6], ArgumentDown[2],
             CallArguments[3];
     };
