@@ -94,12 +94,6 @@ std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateWithName(TastCon
     return Identifier;
 }
 
-std::unique_ptr<TastTokenIdentifier>
-TastTokenIdentifier::CreateWithKnownQuoting(TastContextBase *Context, QString Name, bool ValidUnquoted)
-{
-    return std::make_unique<TastTokenIdentifier>(Context, std::move(Name), ValidUnquoted);
-}
-
 std::unique_ptr<TastTokenIdentifier> TastTokenIdentifier::CreateFromText(TastContextBase *Context,
                                                                          const QString &Text)
 {

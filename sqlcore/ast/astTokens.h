@@ -111,9 +111,12 @@ public:
     static std::unique_ptr<TastTokenIdentifier> CreateFromText(TastContextBase *Context, const QString &Text);
     // A name not case sensitive whose validity as an unquoted identifier the caller already knows (a
     // tree builder holding a plain identifier token of the context's own scanner), so the context is
-    // not asked again.
+    // not asked again. Inline, as the constructors: builders make one for most names they read.
     static std::unique_ptr<TastTokenIdentifier> CreateWithKnownQuoting(TastContextBase *Context, QString Name,
-                                                                       bool ValidUnquoted);
+                                                                       bool ValidUnquoted)
+    {
+        return std::make_unique<TastTokenIdentifier>(Context, std::move(Name), ValidUnquoted);
+    }
 
     bool CaseSensitive() const { return FCaseSensitive; }
     void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
