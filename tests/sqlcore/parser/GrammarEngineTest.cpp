@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <array>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -2318,6 +2319,22 @@ Replayed ReplayWith(TestParser &Parser, TvqRule Start, const std::vector<int32_t
     return out;
 }
 
+// The replays of the path of Decisions over Text made each way (in kMadeWays' order), each by a parser of
+// its own.
+std::array<Replayed, std::size(kMadeWays)> ReplayEveryWay(const TvqGrammar &Grammar, const QString &Text,
+                                                          TvqRule Start,
+                                                          const std::vector<int32_t> &Decisions, bool Check)
+{
+    std::array<Replayed, std::size(kMadeWays)> made;
+    for (const TMade way : kMadeWays) {
+        TestScanner scanner;
+        scanner.ScanText(Text);
+        TestParser parser(Grammar, &scanner);
+        made[way] = ReplayWith(parser, Start, Decisions, way, Check);
+    }
+    return made;
+}
+
 Replayed ReplayDecisions(const QString &Text, TvqRule Start, const std::vector<int32_t> &Decisions,
                          TMade Made, bool Check)
 {
@@ -2465,13 +2482,7 @@ TEST(GrammarReplay, AlternativesPastTheTwoHundredFiftyFifthReplayAlikeMadeAtOnce
     for (const auto &c : cases)
         for (const bool check : {false, true}) {
             const std::vector<int32_t> path{0, c.Alternative, c.Option};
-            Replayed made[std::size(kMadeWays)];
-            for (const TMade way : kMadeWays) {
-                TestScanner scanner;
-                scanner.ScanText(QString::fromUtf8(c.Text));
-                TestParser parser(grammar, &scanner);
-                made[way] = ReplayWith(parser, wide, path, way, check);
-            }
+            const auto made = ReplayEveryWay(grammar, QString::fromUtf8(c.Text), wide, path, check);
             const std::string where = std::string(c.Text) + " / " + std::to_string(c.Alternative) + " / " +
                                       std::to_string(c.Option) + " / " + std::to_string(check);
             EXPECT_EQ(made[0], made[1]) << where;
@@ -2504,13 +2515,7 @@ TEST(GrammarReplay, EveryTokenOfALongRunHasItsKindChecked)
         if (changed >= 0)
             text[changed] = text[changed] == "," ? "x" : ",";
         for (const bool check : {false, true}) {
-            Replayed made[std::size(kMadeWays)];
-            for (const TMade way : kMadeWays) {
-                TestScanner scanner;
-                scanner.ScanText(text.join(' '));
-                TestParser parser(grammar, &scanner);
-                made[way] = ReplayWith(parser, row, {0}, way, check);
-            }
+            const auto made = ReplayEveryWay(grammar, text.join(' '), row, {0}, check);
             const std::string where = text.join(' ').toStdString() + " / " + std::to_string(check);
             EXPECT_EQ(made[0], made[1]) << where;
             EXPECT_EQ(made[0], made[2]) << where;
@@ -2551,13 +2556,7 @@ TEST(GrammarReplay, ARuleThatEndsInItselfReplaysAlikeHoweverDeep)
             changed};
         for (const std::vector<int32_t> &p : paths)
             for (const bool check : {false, true}) {
-                Replayed made[std::size(kMadeWays)];
-                for (const TMade way : kMadeWays) {
-                    TestScanner scanner;
-                    scanner.ScanText(text.join(' '));
-                    TestParser parser(grammar, &scanner);
-                    made[way] = ReplayWith(parser, top, p, way, check);
-                }
+                const auto made = ReplayEveryWay(grammar, text.join(' '), top, p, check);
                 const std::string where =
                     std::to_string(items) + " / " + std::to_string(p.size()) + " / " + std::to_string(check);
                 EXPECT_EQ(made[0], made[1]) << where;
