@@ -188,7 +188,6 @@ TvqGrammarParser::TvqGrammarParser(const TvqGrammar &Grammar, TvqBaseScanner *Sc
     FRuleFollow = packed.RuleFollow.data();
     FSetWords = static_cast<std::size_t>(packed.SetWords);
     FLoneRowOf.assign(packed.Elements.size(), -1);
-    FLoneBareRowOf.assign(packed.Elements.size(), -1);
     FLoopResume.resize(packed.Elements.size());
     for (std::size_t i = 0; i < FLoopResume.size(); ++i)
         FLoopResume[i] = ~static_cast<int32_t>(i);

@@ -308,9 +308,6 @@ private:
     // Per element, where its row of runs (one per kind) starts in FLoneRows (-1: none yet); the runs'
     // steps in FLoneOps.
     std::vector<int32_t> FLoneRowOf;
-    // The same for elements with no guards, -1 for the others: the frames' next elements are looked up
-    // here, their guards known without a look at the element.
-    std::vector<int32_t> FLoneBareRowOf;
     std::vector<int32_t> FLoneRows;
     std::vector<int32_t> FLoneOps;
     // Per element i, ~i: what a frame holds for a loop to go on with after an iteration.
@@ -658,17 +655,11 @@ private:
     // returns false (P is cleared), otherwise notes the new peak.
     bool DepthLimitReached(TvqWayPointsList &P)
     {
-        // Below FDepthRoom the new peak needs neither the limit's test nor room for its level.
-        if (FDepth >= FDepthRoom) [[unlikely]] {
-            if (FDepth >= MaxNestingDepth) {
-                RefuseTooDeep(P);
-                return false;
-            }
-            SetPeakDepth(FDepth + 1);
-            return true;
+        if (FDepth >= MaxNestingDepth) {
+            RefuseTooDeep(P);
+            return false;
         }
-        FPeakDepth = FDepth + 1;
-        FDepthLimit = FPeakDepth;
+        SetPeakDepth(FDepth + 1);
         return true;
     }
     // Set by RefuseTooDeep for the rest of the recognition; the error's token, and what the recognition
@@ -684,8 +675,6 @@ private:
             FLevelRef.resize(static_cast<std::size_t>(Depth) + 16, 0);
         FPeakDepth = Depth;
         FDepthLimit = Depth < MaxNestingDepth ? Depth : MaxNestingDepth;
-        const int room = static_cast<int>(FLevelRef.size()) - 1;
-        FDepthRoom = room < MaxNestingDepth ? room : MaxNestingDepth;
     }
 
     // Reused rule results, for one recognition. Which reused rules ran at a token is a bit per rule
@@ -852,8 +841,6 @@ private:
     // so that noting a new peak costs nothing on the common path.
     int FPeakDepth = 0;
     int FDepthLimit = 0;
-    // The lower of MaxNestingDepth and the last level FLevelRef has room for (see DepthLimitReached).
-    int FDepthRoom = 0;
     int64_t FReusedRuleEntries = 0;
     int64_t FReusedResults = 0;
     int64_t FReusedPathsGrafted = 0;

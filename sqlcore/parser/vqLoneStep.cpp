@@ -70,8 +70,8 @@ enum TLoneOp : int32_t {
     loJump,
     // Drop the argument's number of frames; the frames below go on as after a run.
     loDrop,
-    // loEnter, then loPush of the rule's body, which is the word after it (most levels a run enters begin
-    // with a sequence: one dispatch where two were taken, see FuseEnterPush).
+    // loEnter, then loPush of the rule's body (most levels a run enters begin with a sequence: one step
+    // where two were taken, see FuseEnterPush).
     loEnterPush,
     // loEnter of the rule reference in the argument's high bits, then loRecord of the decision in its low
     // kLoneDecisionBits (a rule that is a choice: see FuseEnterPush).
@@ -108,17 +108,17 @@ struct TRunFrame
 };
 
 // The frames the steps from From to To push, bottom first; SequenceOf(element) gives a sequence's first
-// child's place and its number of children.
-template <class TSequenceOf>
-std::vector<TRunFrame> PushedFrames(const int32_t *From, const int32_t *To, TSequenceOf SequenceOf)
+// child's place and its number of children, BodyOf(rule reference) the rule's body.
+template <class TSequenceOf, class TBodyOf>
+std::vector<TRunFrame> PushedFrames(const int32_t *From, const int32_t *To, TSequenceOf SequenceOf,
+                                    TBodyOf BodyOf)
 {
     std::vector<TRunFrame> frames;
     for (const int32_t *o = From; o != To; ++o) {
         const int32_t op = *o & kLoneOpMask;
-        // (A level entered and pushed at once keeps its push as the word after it.)
-        if (op == loPush) {
+        if (op == loPush || op == loEnterPush) {
             const int32_t arg = *o >> kLoneOpBits;
-            const auto [link, count] = SequenceOf(arg);
+            const auto [link, count] = SequenceOf(op == loPush ? arg : BodyOf(arg));
             frames.push_back({link + 1, link + count});
         } else if (op == loLoop) {
             frames.push_back({-1, -1});
@@ -183,8 +183,8 @@ std::vector<int32_t> LoneTailSteps(const std::vector<TRunFrame> &Frames, int32_t
 }
 
 // Each loEnter of the steps from First to Last that the push of its rule's body follows becomes one
-// loEnterPush, the push kept as the word after it (BodyOf(rule reference) is the rule's body), and one
-// that a decision follows one loEnterRecord; the steps after close up. Returns where the steps end now.
+// loEnterPush (BodyOf(rule reference) is the rule's body), and one that a decision follows one
+// loEnterRecord; the steps after close up. Returns where the steps end now.
 template <class TBodyOf>
 std::size_t FuseEnterPush(int32_t *Steps, std::size_t First, std::size_t Last, TBodyOf BodyOf)
 {
@@ -194,7 +194,7 @@ std::size_t FuseEnterPush(int32_t *Steps, std::size_t First, std::size_t Last, T
         if ((step & kLoneOpMask) == loEnter && i + 1 < Last &&
             Steps[i + 1] == (BodyOf(step >> kLoneOpBits) << kLoneOpBits | loPush)) {
             Steps[out++] = step - loEnter + loEnterPush;
-            Steps[out++] = Steps[++i];
+            ++i;
         } else if ((step & kLoneOpMask) == loEnter && i + 1 < Last &&
                    (Steps[i + 1] & kLoneOpMask) == loRecord &&
                    (Steps[i + 1] >> kLoneOpBits) < (1 << kLoneDecisionBits) &&
@@ -295,12 +295,13 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
     // taken: its place in FLoneOps.
     const auto makeTail = [this](std::ptrdiff_t TokenOp, int32_t After) {
         const std::size_t row = static_cast<std::size_t>(FLoneOps[static_cast<std::size_t>(TokenOp) + 1]);
-        std::vector<TRunFrame> frames =
-            PushedFrames(FLoneOps.data() + FLoneOps[static_cast<std::size_t>(TokenOp) + 2],
-                         FLoneOps.data() + TokenOp, [this](int32_t Sequence) {
-                             const TvqPackedElement &e = Packed(Sequence);
-                             return std::pair<int32_t, int32_t>(e.Link, e.Count);
-                         });
+        std::vector<TRunFrame> frames = PushedFrames(
+            FLoneOps.data() + FLoneOps[static_cast<std::size_t>(TokenOp) + 2], FLoneOps.data() + TokenOp,
+            [this](int32_t Sequence) {
+                const TvqPackedElement &e = Packed(Sequence);
+                return std::pair<int32_t, int32_t>(e.Link, e.Count);
+            },
+            [this](int32_t Ref) { return Packed(Ref).Link; });
         const int32_t rest = FLoneOps[static_cast<std::size_t>(TokenOp) + 3];
         if (rest >= 0) {
             const TvqPackedElement &sequence = Packed(rest);
@@ -336,19 +337,10 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
     int32_t at;
     for (;;) {
     stepElement:
+        if (const TvqPackedElement &e = Packed(element);
+            !Guarded && (e.Flags & TvqPackedElement::pfGuards) && !ApplyGuardList(e, false, P))
+            break;
         kind = KindAhead(P.GetItem(0), 1);
-        if (!Guarded) {
-            // An element with no guards and a run for the kind mostly: its row tells both.
-            if (const int32_t row = FLoneBareRowOf[static_cast<std::size_t>(element)];
-                row >= 0 && static_cast<uint32_t>(kind) < FSetBits) {
-                at = FLoneRows[static_cast<std::size_t>(row) + static_cast<std::size_t>(kind)];
-                if (at != kLoneUnknown)
-                    goto runAt;
-            }
-            if (const TvqPackedElement &e = Packed(element);
-                (e.Flags & TvqPackedElement::pfGuards) && !ApplyGuardList(e, false, P))
-                break;
-        }
         at = static_cast<uint32_t>(kind) < FSetBits ? LoneRunAt(element, kind) : kLoneNone;
     runAt:
         // Whether the run left P's path alone for sure (it called nothing that could change P).
@@ -356,40 +348,28 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
         if (at <= kLoneSkip) {
             // The element only records a decision (an option or loop skipped), and so mostly does the next
             // one a frame gives, before the same kind: they are taken here, up to one that does more.
-            // Nothing here calls out (but to make a run): the path, the rows and the frames stay put.
-            TvqWayPoint *&slot = P.ItemSlot(0);
-            TvqWayPointThreadCache &cache = *FWayPoints;
-            const int32_t *const bareRows = FLoneBareRowOf.data();
-            const int32_t *rows = FLoneRows.data();
-            TLoneFrame *const bottom = FLoneFrames.data() + base;
-            TLoneFrame *top = FLoneFrames.data() + FLoneFrames.size();
-            int depth = FDepth;
             for (;;) {
-                cache.ContinueInBlock(slot, kLoneSkip - at);
-                at = kLoneUnknown;
-                if (top == bottom)
+                RecordLone(*FWayPoints, P, kLoneSkip - at);
+                if (FLoneFrames.size() == base) {
+                    lone = true;
+                    at = kLoneUnknown;
                     break;
-                TLoneFrame &f = top[-1];
-                const int32_t next = *f.Next;
-                // An element with guards (or no runs yet) takes the usual way.
-                const int32_t row = next < 0 ? -1 : bareRows[next];
-                if (row < 0)
-                    break;
-                at = rows[static_cast<std::size_t>(row) + static_cast<std::size_t>(kind)];
-                if (at == kLoneUnknown) [[unlikely]] {
-                    at = MakeLoneRun(next, kind);
-                    rows = FLoneRows.data();
                 }
-                depth = f.Depth;
+                TLoneFrame &f = FLoneFrames.back();
+                const int32_t next = *f.Next;
+                if (next < 0 || (Packed(next).Flags & TvqPackedElement::pfGuards)) {
+                    lone = true;
+                    at = kLoneUnknown;
+                    break;
+                }
+                at = LoneRunAt(next, kind);
+                FDepth = f.Depth;
                 if (++f.Next == f.End)
-                    --top;
+                    FLoneFrames.pop_back();
                 element = next;
                 if (at > kLoneSkip)
                     break;
             }
-            FLoneFrames.resize(static_cast<std::size_t>(top - FLoneFrames.data()));
-            FDepth = depth;
-            lone = at == kLoneUnknown;
         }
         if (at < 0) {
             if (at == kLoneNone)
@@ -475,8 +455,7 @@ LONE_STEPPER_ATTRIBUTES void TvqGrammarParser::Step(int Element, TvqWayPointsLis
             onEnterPush:
                 if (!enter(arg))
                     break;
-                // The push of the rule's body is the word after.
-                arg = *++op >> kLoneOpBits;
+                arg = Packed(arg).Link;
                 goto onPush;
             onPush : {
                 const TvqPackedElement &sequence = Packed(arg);
@@ -829,8 +808,6 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
             FLoneRows.reserve(std::size_t(512) * FSetBits);
         row = static_cast<int32_t>(FLoneRows.size());
         FLoneRows.resize(FLoneRows.size() + FSetBits, kLoneUnknown);
-        if (!(Packed(Element).Flags & TvqPackedElement::pfGuards))
-            FLoneBareRowOf[static_cast<std::size_t>(Element)] = row;
     }
     const std::size_t start = FLoneOps.size();
     const auto add = [this, start](int32_t Op, int32_t Arg) {
@@ -992,7 +969,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
         FLoneOps.resize(start);
     } else if (const int32_t last = FLoneOps.back() & kLoneOpMask;
                (last == loToken || last == loRecordToken || last == loEnd || last == loRecordEnd) &&
-               !PushedFrames(FLoneOps.data() + start, &FLoneOps.back(), sequenceOf).empty()) {
+               !PushedFrames(FLoneOps.data() + start, &FLoneOps.back(), sequenceOf, bodyOf).empty()) {
         // The last sequence rest the run pushes waits for nothing before the run's end where only levels
         // entered, decisions and guards (which end the run with no path where they fail) come after it:
         // the run's tail takes it unpushed.
@@ -1028,7 +1005,7 @@ int32_t TvqGrammarParser::MakeLoneRun(int Element, int32_t Kind)
                 steps.back() += loRecord - loRecordEnd;
             steps.resize(FuseEnterPush(steps.data(), 0, steps.size(), bodyOf));
             std::vector<TRunFrame> frames =
-                PushedFrames(steps.data(), steps.data() + steps.size(), sequenceOf);
+                PushedFrames(steps.data(), steps.data() + steps.size(), sequenceOf, bodyOf);
             if (rest >= 0) {
                 const auto [link, count] = sequenceOf(rest);
                 frames.push_back({link + 1, link + count});
