@@ -296,14 +296,17 @@ private:
     // Appends an operation's head of first word Op (where its code is comes at linking).
     void Head(uint32_t Op)
     {
+        // Word by word: a resize would call out of line for every operation compiled.
         FCode.push_back(Op);
-        FCode.resize(FCode.size() + kHead - 1);
+        for (uint32_t i = 1; i < kHead; ++i)
+            FCode.push_back(0);
     }
     // Appends a place: the operation at At as compiled.
     void Place(uint32_t At)
     {
         FCode.push_back(At);
-        FCode.resize(FCode.size() + kPlace - 1);
+        for (uint32_t i = 1; i < kPlace; ++i)
+            FCode.push_back(0);
     }
     // Where a jump to At ends up: past jumps, and at a return where the code returns at once.
     uint32_t Target(uint32_t At) const
