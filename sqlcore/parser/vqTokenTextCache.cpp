@@ -118,6 +118,17 @@ inline void SetTokenText(QString &TokenText, const QString &SlotText)
         AssignTokenText(TokenText, SlotText);
 }
 
+// A fresh token text (holding nothing) made a copy of a slot's text from the parts read of it: the callers
+// read them before writing to the token, which the compiler cannot tell apart from the slot.
+[[gnu::always_inline]] inline void AdoptSlotText(QString &TokenText, QTypedArrayData<char16_t> *Block,
+                                                 const QChar *Units, qsizetype Size)
+{
+    if (Block)
+        Block->ref();
+    ::new (&TokenText) QString(
+        QString::DataPointer(Block, const_cast<char16_t *>(reinterpret_cast<const char16_t *>(Units)), Size));
+}
+
 } // namespace
 
 // What a text too long for the cache, or outside the scanned text, gets: a copy and its own lookup.
@@ -294,10 +305,7 @@ void TvqTokenTextCache::SetWordText(TvqToken &Token, const QString &Text, int Le
         return;
     }
     // The slot's text copied into the token's fresh one, from what was read above.
-    if (block)
-        block->ref();
-    ::new (&Token.Text) QString(
-        QString::DataPointer(block, const_cast<char16_t *>(reinterpret_cast<const char16_t *>(units)), size));
+    AdoptSlotText(Token.Text, block, units, size);
 }
 
 void TvqTokenTextCache::SetNameWord(TvqToken &Token, const QChar *Chars, int Length)
@@ -324,10 +332,7 @@ void TvqTokenTextCache::SetNameWord(TvqToken &Token, const QChar *Chars, int Len
         return;
     }
     Token.Kind = wordKind;
-    if (block)
-        block->ref();
-    ::new (&Token.Text) QString(
-        QString::DataPointer(block, const_cast<char16_t *>(reinterpret_cast<const char16_t *>(units)), size));
+    AdoptSlotText(Token.Text, block, units, size);
 }
 
 void TvqTokenTextCache::SetNameUnit(TvqToken &Token, const QChar *Chars)
