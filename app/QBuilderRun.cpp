@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidgetItemIterator>
@@ -191,6 +192,10 @@ void TFQBuilder::showResult(TSQLThread::Result *result)
     dac::ResultStreamModel *old = m_resultModel;
     m_resultModel = model;
     DBGrid1->setModel(model);
+    // The view keeps its scroll position, and its row header's offset, across models: a new result
+    // opens at its first row and column.
+    DBGrid1->scrollToTop();
+    DBGrid1->horizontalScrollBar()->setValue(0);
     fitResultColumns(DBGrid1);
     if (old) {
         old->stopFetching();

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -634,6 +635,36 @@ TEST_F(RUN_SUITE, TheFirstSelectFromATableReadsToItsEndWithThePortugueseQtTexts)
         EXPECT_EQ(readToTheEnd(window->resultModel()), QString());
         EXPECT_EQ(window->resultModel()->rowCount(), 3000);
         EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+    }
+}
+
+// Clicks the grid's first cell and pages down until row is at the top of the grid, as a user scrolls.
+void pageDownTo(QTableView *grid, int row)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    for (int press = 0; press < 1000 && grid->rowAt(0) < row; ++press) {
+        QTest::keyClick(grid, Qt::Key_PageDown);
+        QTest::qWait(2); // the next page of rows arrives as the grid reaches its end
+    }
+}
+
+TEST_F(RUN_SUITE, ANewResultOpensAtItsFirstRowWithItsOwnRowNumbers)
+{
+    QTableView *grid = window->DBGrid1;
+    // The same query again, and another one that fits in the grid's first rows.
+    for (const QString &next : {numberedRows(3000), numberedRows(150)}) {
+        ASSERT_TRUE(runText(*window, numberedRows(3000)));
+        pageDownTo(grid, 200);
+        ASSERT_GE(grid->rowAt(0), 200);
+        ASSERT_TRUE(runText(*window, next));
+        QTest::qWait(20);
+        EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(grid->rowAt(0), 0);
+        EXPECT_EQ(grid->verticalHeader()->offset(), 0);
+        EXPECT_EQ(grid->verticalHeader()->logicalIndexAt(0), 0);
+        EXPECT_EQ(grid->model()->headerData(grid->verticalHeader()->logicalIndexAt(0), Qt::Vertical).toInt(),
+                  1);
     }
 }
 
