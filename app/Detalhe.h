@@ -32,7 +32,3 @@ private:
 
     QVBoxLayout *m_grids;
 };
-
-// Sizes a result grid's columns to their header and the rows in view, within a maximum, so long
-// headers ("Nome do Cliente") and values show whole without one column taking the grid.
-void fitResultColumns(QTableView *grid);

@@ -7,6 +7,7 @@
 #include "app/FindDialog.h"
 #include "app/ObjectBrowser.h"
 #include "app/PortugueseLanguage.h"
+#include "app/ResultGrid.h"
 #include "app/RetiredSessions.h"
 #include "app/SQLThread.h"
 #include "app/SqlMemo.h"
@@ -177,6 +178,7 @@ QWidget *TFQBuilder::buildSqlPage()
     RzPageControl2->setObjectName(QStringLiteral("RzPageControl2"));
     DBGrid1 = new QTableView;
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    setUpResultGrid(DBGrid1);
     m_resultModel = new dac::ResultStreamModel(this);
     DBGrid1->setModel(m_resultModel);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -5,6 +5,7 @@
 #include "app/AppEvents.h"
 #include "app/Detalhe.h"
 #include "app/QBuilder.h"
+#include "app/ResultGrid.h"
 #include "app/SQLThread.h"
 #include "app/SqlMemo.h"
 #include "builder/vqQBTrees.h"

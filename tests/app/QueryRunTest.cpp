@@ -16,6 +16,7 @@
 #include "platform/dac/Query.h"
 #include "platform/dac/ResultStreamModel.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -666,6 +668,47 @@ TEST_F(RUN_SUITE, ANewResultOpensAtItsFirstRowWithItsOwnRowNumbers)
         EXPECT_EQ(grid->model()->headerData(grid->verticalHeader()->logicalIndexAt(0), Qt::Vertical).toInt(),
                   1);
     }
+}
+
+// The text the grid shows in a cell: its delegate's, as it paints it.
+QString shownText(QTableView *grid, int row, int column)
+{
+    const QModelIndex index = grid->model()->index(row, column);
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(grid->itemDelegateForIndex(index));
+    return delegate ? delegate->displayText(index.data(), grid->locale()) : QStringLiteral("(no delegate)");
+}
+
+TEST_F(RUN_SUITE, DatesAndTimesShowInTheBrazilianFormInEveryGridAndCopyAsTheirValues)
+{
+    if (kServer == TestServer::SQLite)
+        GTEST_SKIP() << "SQLite keeps dates as text, shown as it is";
+    const QString dated = kServer == TestServer::PostgreSQL
+                              ? QStringLiteral("SELECT CAST('2026-12-17 04:45:21' AS TIMESTAMP) AS quando, "
+                                               "CAST('2026-12-17' AS DATE) AS dia, "
+                                               "CAST('04:45:21' AS TIME) AS hora")
+                              : QStringLiteral("SELECT CAST('2026-12-17 04:45:21' AS DATETIME) AS quando, "
+                                               "CAST('2026-12-17' AS DATE) AS dia, "
+                                               "CAST('04:45:21' AS TIME) AS hora");
+    // The second result set is the viewer's own copy, in memory.
+    ASSERT_TRUE(runText(*window, dated + QStringLiteral("; ") + dated, true));
+    window->SpeedButton7->click();
+    ASSERT_TRUE(window->DetailForm);
+    auto *copy = window->DetailForm->findChild<QTableView *>(QStringLiteral("DBGrid2"));
+    ASSERT_NE(copy, nullptr);
+    for (QTableView *grid : {window->DBGrid1, copy}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        EXPECT_EQ(shownText(grid, 0, 0), QStringLiteral("17/12/2026 04:45:21"));
+        EXPECT_EQ(shownText(grid, 0, 1), QStringLiteral("17/12/2026"));
+        EXPECT_EQ(shownText(grid, 0, 2), QStringLiteral("04:45:21"));
+        // The column is wide enough for what it shows.
+        EXPECT_GE(grid->columnWidth(0),
+                  QFontMetrics(grid->font()).horizontalAdvance(QStringLiteral("17/12/2026 04:45:21")));
+    }
+    // What is copied keeps the value's own form.
+    QTest::mouseClick(window->DBGrid1->viewport(), Qt::LeftButton, {},
+                      window->DBGrid1->visualRect(window->DBGrid1->model()->index(0, 0)).center());
+    QTest::keySequence(window->DBGrid1, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("2026-12-17T04:45:21.000"));
 }
 
 } // namespace
