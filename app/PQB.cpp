@@ -577,6 +577,11 @@ TFQBuilder *TFQB::newQueryWindow(const QString &caption)
     sub->resize(qMax(320, width() - 181), qMax(240, height() - 146));
     sub->move(0, 0);
     connect(window, &TFQBuilder::formClosed, this, &TFQB::removeJanelasItem);
+    // A message on red stays until the user has read it.
+    connect(window, &TFQBuilder::statusText, this, [this](const QString &text) {
+        if (!statusIsError())
+            setStatusText(text);
+    });
     window->SaveHandler = [this](TFQBuilder *w) { return saveQuery(w); };
     sub->showMinimized();
     return window;

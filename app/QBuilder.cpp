@@ -79,6 +79,8 @@ TFQBuilder::TFQBuilder(QWidget *parent) : QWidget(parent)
 
 TFQBuilder::~TFQBuilder()
 {
+    // Whoever shows the status texts may be going too (the main window closing with its windows).
+    disconnect(this, &TFQBuilder::statusText, nullptr, nullptr);
     // A connection attempt or statement may still be running: the session is interrupted and
     // closes elsewhere, and its late outcome finds no window.
     retireSession();
@@ -357,6 +359,9 @@ void TFQBuilder::closeEvent(QCloseEvent *event)
     }
     if (!m_closing) {
         m_closing = true;
+        // Rows being read to their end stop now, and their progress leaves the status line.
+        if (m_resultModel && m_resultModel->isReadingToEnd())
+            m_resultModel->stopFetching();
         emit formClosed(windowTitle());
     }
     event->accept();

@@ -118,7 +118,7 @@ public:
     // The window's commands; each throws what refuses it.
     void SpeedButton4Click(); // run with a result
     void SpeedButton5Click(); // run as a batch
-    void SpeedButton6Click(); // cancel
+    void SpeedButton6Click(); // cancel the run, or the reading of its rows to the end
     void SpeedButton7Click(); // the result-set viewer
     void SpeedButton3Click(); // print
 
@@ -145,6 +145,9 @@ signals:
     void formClosed(const QString &caption);
     // A run's outcome has been shown (completed, failed, or late after a cancel).
     void sqlThreadFinished();
+    // A text for the main window's status line: how reading a result to its end goes. An empty
+    // text takes the last one away.
+    void statusText(const QString &text);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -32,6 +33,25 @@ const QString CannotInterrupt = QStringLiteral(
     "O Servidor Não Permite Interromper a Instrução: a Próxima Execução Aguarda o Seu Término...");
 // Rows read with the statement; the rest come as the grid scrolls.
 constexpr int FirstRows = 200;
+
+// The status line's text for a read of the rows to their end: the rows read so far, counted as
+// Brazil writes numbers.
+QString readStateText(const dac::ResultStreamModel &rows, dac::ResultStreamModel::ReadState state)
+{
+    const QString count = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(rows.rowCount());
+    switch (state) {
+    case dac::ResultStreamModel::ReadState::Reading:
+        return QStringLiteral("Lendo Registros... ") + count;
+    case dac::ResultStreamModel::ReadState::Done:
+        return QStringLiteral("Leitura Concluída: %1 Registros").arg(count);
+    case dac::ResultStreamModel::ReadState::Cancelled:
+        return QStringLiteral("Leitura Cancelada...");
+    case dac::ResultStreamModel::ReadState::Ended:
+        break;
+    }
+    // An error shows in the label and the log; a new result or a closing window needs no word.
+    return QString();
+}
 
 // Both compare without regard to case, as the completion list does.
 void sortUnique(QStringList &names)
@@ -190,6 +210,10 @@ void TFQBuilder::showResult(TSQLThread::Result *result)
         addLogLine(QStringLiteral("Erro: ") + error);
         Label1->setText(QStringLiteral("Erro: ") + error);
     });
+    connect(model, &dac::ResultStreamModel::readStateChanged, this,
+            [this, model](dac::ResultStreamModel::ReadState state) {
+                emit statusText(readStateText(*model, state));
+            });
     dac::ResultStreamModel *old = m_resultModel;
     m_resultModel = model;
     DBGrid1->setModel(model);
@@ -265,6 +289,8 @@ void TFQBuilder::SpeedButton6Click()
 {
     if (isRunning())
         CancelExecution();
+    else if (m_resultModel && m_resultModel->isReadingToEnd())
+        m_resultModel->stopReadingToEnd();
 }
 
 void TFQBuilder::SpeedButton7Click()

@@ -1,9 +1,14 @@
 #include "app/ResultGrid.h"
 
+#include "platform/dac/ResultStreamModel.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTableView>
+#include <memory>
 
 namespace {
 
@@ -48,6 +53,59 @@ void fitColumns(QTableView *grid, int first, bool grow)
     }
 }
 
+// The keys a result grid reads its rows with.
+class ResultGridKeys : public QObject
+{
+public:
+    explicit ResultGridKeys(QTableView *grid) : QObject(grid), m_grid(grid)
+    {
+        grid->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *rows = qobject_cast<dac::ResultStreamModel *>(m_grid->model());
+        if (watched != m_grid || event->type() != QEvent::KeyPress || !rows)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_End && key->modifiers() == Qt::ControlModifier && !rows->isComplete()) {
+            readToEnd(rows);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && rows->isReadingToEnd()) {
+            rows->stopReadingToEnd();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    // Reads the rows to their end; once they are all there, Ctrl+End is the grid's own again.
+    void readToEnd(dac::ResultStreamModel *rows)
+    {
+        if (rows->isReadingToEnd())
+            return;
+        QTableView *grid = m_grid;
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(rows, &dac::ResultStreamModel::readStateChanged, grid,
+                        [grid, once](dac::ResultStreamModel::ReadState state) {
+                            if (state == dac::ResultStreamModel::ReadState::Reading)
+                                return;
+                            QObject::disconnect(*once);
+                            if (state != dac::ResultStreamModel::ReadState::Done)
+                                return;
+                            // The scroll range must know the last rows before the grid goes there.
+                            grid->doItemsLayout();
+                            QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+                            QCoreApplication::sendEvent(grid, &press);
+                        });
+        rows->readToEnd();
+    }
+
+    QTableView *m_grid;
+};
+
 } // namespace
 
 QString TResultGridDelegate::displayText(const QVariant &value, const QLocale &locale) const
@@ -69,6 +127,7 @@ QString TResultGridDelegate::displayText(const QVariant &value, const QLocale &l
 void setUpResultGrid(QTableView *grid)
 {
     grid->setItemDelegate(new TResultGridDelegate(grid));
+    new ResultGridKeys(grid);
 }
 
 void fitResultColumns(QTableView *grid)

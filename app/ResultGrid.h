@@ -15,7 +15,9 @@ public:
     QString displayText(const QVariant &value, const QLocale &locale) const override;
 };
 
-// Makes a grid a result grid, once, before its first model: it shows its values as above.
+// Makes a grid a result grid, once, before its first model: it shows its values as above, and on
+// rows still being read (a dac::ResultStreamModel) Ctrl+End reads them to their end before it goes
+// to the last row, as a database grid does; Esc stops that reading.
 void setUpResultGrid(QTableView *grid);
 
 // Sizes a result grid's columns to their header and the rows in view, within a maximum, so long

@@ -13,6 +13,8 @@ ResultStreamModel::ResultStreamModel(QObject *parent) : QAbstractTableModel(pare
 
 ResultStreamModel::~ResultStreamModel()
 {
+    // Nobody is told: whoever listens may be going too.
+    m_readingToEnd = false;
     stopFetching();
 }
 
@@ -25,6 +27,7 @@ void ResultStreamModel::setResult(Session *session, FieldDefinitions fields, QLi
     m_cursor = cursor;
     m_fetching = false;
     m_fields = std::move(fields);
+    m_error.reset();
     m_blocks.clear();
     m_rowCount = 0;
     appendRows(std::move(rows));
@@ -37,6 +40,7 @@ void ResultStreamModel::detachSession()
     m_session = nullptr;
     m_cursor = 0;
     m_fetching = false;
+    endReadingToEnd(ReadState::Ended);
 }
 
 void ResultStreamModel::stopFetching()
@@ -45,6 +49,31 @@ void ResultStreamModel::stopFetching()
         m_session->closeCursor(m_cursor);
     m_cursor = 0;
     m_fetching = false;
+    endReadingToEnd(ReadState::Ended);
+}
+
+void ResultStreamModel::readToEnd()
+{
+    if (m_readingToEnd || !m_session || m_cursor == 0)
+        return;
+    m_readingToEnd = true;
+    emit readStateChanged(ReadState::Reading);
+    // A page already on its way comes first; its arrival asks for the next.
+    if (!m_fetching)
+        requestPage(ReadToEndRows);
+}
+
+void ResultStreamModel::stopReadingToEnd()
+{
+    endReadingToEnd(ReadState::Cancelled);
+}
+
+void ResultStreamModel::endReadingToEnd(ReadState state)
+{
+    if (!m_readingToEnd)
+        return;
+    m_readingToEnd = false;
+    emit readStateChanged(state);
 }
 
 int ResultStreamModel::rowCount(const QModelIndex &parent) const
@@ -92,44 +121,48 @@ void ResultStreamModel::appendRows(QList<QVariantList> rows)
 
 bool ResultStreamModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_session && m_cursor != 0 && !m_fetching;
+    // While reading to the end the model asks for its pages itself.
+    return !parent.isValid() && m_session && m_cursor != 0 && !m_fetching && !m_readingToEnd;
 }
 
 void ResultStreamModel::fetchMore(const QModelIndex &parent)
 {
-    if (!canFetchMore(parent))
-        return;
+    if (canFetchMore(parent))
+        requestPage(PageRows);
+}
+
+void ResultStreamModel::requestPage(int rows)
+{
     m_fetching = true;
     const quint64 cursor = m_cursor;
     Session *session = m_session;
     QPointer<ResultStreamModel> self(this);
     // The page is read on the worker; it comes back through the application object, which
     // outlives every model, and reaches this one only if it still exists.
-    session->call([session, cursor, self](Connection &) {
+    session->call([session, cursor, rows, self](Connection &) {
         RowPage page;
-        QString error;
+        std::optional<DacError> error;
         try {
-            page = session->readCursor(cursor, PageRows);
-            if (page.error)
-                error = page.error->message();
+            page = session->readCursor(cursor, rows);
+            error = std::move(page.error);
         } catch (const DacError &e) {
-            error = e.message();
+            error = e;
             page.atEnd = true;
         } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
+            error = DacError(DacError::Kind::Statement, QString::fromUtf8(e.what()));
             page.atEnd = true;
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, cursor, page = std::move(page), error]() mutable {
+            [self, cursor, page = std::move(page), error = std::move(error)]() mutable {
                 if (self)
-                    self->appendPage(cursor, std::move(page), error);
+                    self->appendPage(cursor, std::move(page), std::move(error));
             },
             Qt::QueuedConnection);
     });
 }
 
-void ResultStreamModel::appendPage(quint64 cursor, RowPage page, const QString &error)
+void ResultStreamModel::appendPage(quint64 cursor, RowPage page, std::optional<DacError> error)
 {
     // A page of a cursor the model has let go of (a new result, a stop) is dropped.
     if (cursor != m_cursor)
@@ -145,7 +178,17 @@ void ResultStreamModel::appendPage(quint64 cursor, RowPage page, const QString &
         appendRows(std::move(page.rows));
         endInsertRows();
     }
-    emit pageArrived(error);
+    m_error = std::move(error);
+    emit pageArrived(m_error ? m_error->message() : QString());
+    if (!m_readingToEnd)
+        return;
+    if (m_cursor == 0) {
+        endReadingToEnd(m_error ? ReadState::Ended : ReadState::Done);
+        return;
+    }
+    if (!m_fetching)
+        requestPage(ReadToEndRows);
+    emit readStateChanged(ReadState::Reading);
 }
 
 } // namespace dac

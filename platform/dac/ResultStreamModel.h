@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/dac/DacError.h"
 #include "platform/dac/FieldDefinition.h"
 #include "platform/dac/MemoryTable.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QVariant>
+#include <optional>
 
 namespace dac {
 
@@ -23,6 +25,16 @@ public:
     static constexpr int IsNullRole = Qt::UserRole + 1; // as MemoryTableModel's
     // Rows read by one fetchMore.
     static constexpr int PageRows = 2000;
+    // Rows read by each step of readToEnd: fewer trips to the worker, still short on the UI thread.
+    static constexpr int ReadToEndRows = 10000;
+
+    // How a read to the end stands (readStateChanged).
+    enum class ReadState {
+        Reading,   // it has begun, or a page has come and the next is on its way
+        Done,      // the last row is read
+        Cancelled, // stopReadingToEnd: the rest stays on the cursor
+        Ended,     // the rows stopped otherwise: an error, stopFetching, the session going
+    };
 
     explicit ResultStreamModel(QObject *parent = nullptr);
     ~ResultStreamModel() override;
@@ -35,9 +47,19 @@ public:
     // Stops reading: the cursor is closed and the rows read so far stay.
     void stopFetching();
 
+    // Reads every row left, a page at a time on the worker as fetchMore does: the event loop runs
+    // between pages, and views ask for no pages of their own meanwhile. Does nothing when there is
+    // nothing left to read or it is reading already.
+    void readToEnd();
+    bool isReadingToEnd() const { return m_readingToEnd; }
+    // Stops a read to the end: the page on its way still comes, and the rest waits on the cursor.
+    void stopReadingToEnd();
+
     const FieldDefinitions &fieldDefinitions() const { return m_fields; }
     bool isComplete() const { return m_cursor == 0; }
     bool isFetching() const { return m_fetching; }
+    // The error the last page came with, if any.
+    const std::optional<DacError> &error() const { return m_error; }
     // The statement's further result sets, once this one has been read to its end.
     const QList<MemoryTable> &laterResultSets() const { return m_later; }
     void setLaterResultSets(QList<MemoryTable> tables) { m_later = std::move(tables); }
@@ -52,13 +74,20 @@ public:
 signals:
     // A page has arrived (or the cursor has ended). error is empty when it was read.
     void pageArrived(const QString &error);
+    // A read to the end has begun, gone a page further or stopped.
+    void readStateChanged(dac::ResultStreamModel::ReadState state);
 
 private:
-    void appendPage(quint64 cursor, RowPage page, const QString &error);
+    void requestPage(int rows);
+    void appendPage(quint64 cursor, RowPage page, std::optional<DacError> error);
+    // Ends a read to the end, if one is going, with state.
+    void endReadingToEnd(ReadState state);
 
     Session *m_session = nullptr;
     quint64 m_cursor = 0;
     bool m_fetching = false;
+    bool m_readingToEnd = false;
+    std::optional<DacError> m_error;
     FieldDefinitions m_fields;
     void appendRows(QList<QVariantList> rows);
 

@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -668,6 +669,144 @@ TEST_F(RUN_SUITE, ANewResultOpensAtItsFirstRowWithItsOwnRowNumbers)
         EXPECT_EQ(grid->model()->headerData(grid->verticalHeader()->logicalIndexAt(0), Qt::Vertical).toInt(),
                   1);
     }
+}
+
+// A long result, as many rows as the grid reads in seconds.
+constexpr int LongResult = 300000;
+
+QString brazilian(int number)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(number);
+}
+
+// Clicks a cell of the result grid and presses Ctrl+End there.
+void pressCtrlEnd(QTableView *grid)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+}
+
+// The texts the window gives the main window's status line, in order.
+QStringList statusTexts(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &signal : spy)
+        texts << signal.at(0).toString();
+    return texts;
+}
+
+TEST_F(RUN_SUITE, CtrlEndReadsTheRestWithItsProgressInTheStatusLineAndGoesToTheLastRow)
+{
+    ASSERT_TRUE(runText(*window, numberedRows(LongResult)));
+    QPointer<dac::ResultStreamModel> rows = window->resultModel();
+    QTableView *grid = window->DBGrid1;
+    QSignalSpy status(window.get(), SIGNAL(statusText(QString)));
+    pressCtrlEnd(grid);
+    // One press reads every row, page after page, while the window goes on taking events.
+    ASSERT_TRUE(waitFor([&] { return rows->rowCount() == LongResult; }, 120000)) << rows->rowCount();
+    ASSERT_TRUE(status.isValid());
+    ASSERT_TRUE(waitFor([&] {
+        return status.size() > 0 && !status.last().at(0).toString().startsWith(QStringLiteral("Lendo"));
+    }));
+    const QStringList texts = statusTexts(status);
+    ASSERT_GE(texts.size(), 3) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.last(),
+              QStringLiteral("Leitura Concluída: ") + brazilian(LongResult) + QStringLiteral(" Registros"));
+    int before = 0;
+    for (const QString &text : texts.mid(0, texts.size() - 1)) {
+        ASSERT_TRUE(text.startsWith(QStringLiteral("Lendo Registros... "))) << text.toStdString();
+        const int count = QLocale(QLocale::Portuguese, QLocale::Brazil).toInt(text.mid(19));
+        EXPECT_GE(count, before) << text.toStdString();
+        before = count;
+    }
+    EXPECT_FALSE(rows->canFetchMore({}));
+    // The grid stands at the last row, which shows.
+    QTest::qWait(20);
+    EXPECT_EQ(grid->currentIndex().row(), LongResult - 1);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum());
+    EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(rows->index(LongResult - 1, 0))));
+    EXPECT_EQ(cell(*window, LongResult - 1, 0), QString::number(LongResult));
+    // The run's own label and log stay as the run left them.
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+    EXPECT_EQ(logEvents(*window),
+              (QStringList{QStringLiteral("Executando..."), QStringLiteral("Concluído...")}));
+    // Ctrl+Home and Ctrl+End now move at once.
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->currentIndex().row(), LongResult - 1);
+}
+
+TEST_F(RUN_SUITE, ReadingToTheEndStopsOnEscOrCancelAndTheWindowGoesOn)
+{
+    const std::function<void()> cancels[] = {
+        [this] { QTest::keyClick(window->DBGrid1, Qt::Key_Escape); },
+        [this] { window->SpeedButton6->click(); },
+    };
+    for (const auto &cancel : cancels) {
+        ASSERT_TRUE(runText(*window, numberedRows(LongResult)));
+        QPointer<dac::ResultStreamModel> rows = window->resultModel();
+        const int first = rows->rowCount();
+        QSignalSpy status(window.get(), SIGNAL(statusText(QString)));
+        pressCtrlEnd(window->DBGrid1);
+        ASSERT_TRUE(waitFor([&] { return rows->rowCount() > first; }));
+        cancel();
+        ASSERT_TRUE(status.isValid());
+        ASSERT_FALSE(status.isEmpty());
+        EXPECT_EQ(status.last().at(0).toString(), QStringLiteral("Leitura Cancelada..."));
+        // The page on its way still comes; then the reading rests, and the rest waits for scrolling.
+        ASSERT_TRUE(waitFor([&] { return rows->canFetchMore({}); }));
+        const int read = rows->rowCount();
+        QTest::qWait(300);
+        EXPECT_EQ(rows->rowCount(), read);
+        EXPECT_LT(read, LongResult);
+        EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+        // A cancel with nothing to stop leaves the window as it is.
+        window->SpeedButton6->click();
+        EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
+        ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 2 AS depois")));
+        EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("2"));
+    }
+}
+
+// Rows read to the end, and a window closed while it reads them: its connection leaves the server.
+TEST_F(RUN_SUITE, ClosingTheWindowWhileItReadsToTheEndLeavesNoSessionOnTheServer)
+{
+    if (kServer == TestServer::SQLite)
+        GTEST_SKIP() << "SQLite has no server";
+    const QString pid =
+        windowScalar(*window, kServer == TestServer::PostgreSQL ? QStringLiteral("SELECT pg_backend_pid()")
+                                                                : QStringLiteral("SELECT CONNECTION_ID()"))
+            .toString();
+    ASSERT_TRUE(runText(*window, numberedRows(LongResult)));
+    QPointer<dac::ResultStreamModel> rows = window->resultModel();
+    const int first = rows->rowCount();
+    pressCtrlEnd(window->DBGrid1);
+    ASSERT_TRUE(waitFor([&] { return rows->rowCount() > first; }));
+    ASSERT_LT(rows->rowCount(), LongResult);
+    onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
+    window->close();
+    window.reset();
+    EXPECT_TRUE(RetiredSessions::joinAll(10000));
+    dac::Connection other(lumora::test::serverSettings(kServer));
+    dac::Query sessions(other);
+    sessions.setSql(
+        (kServer == TestServer::PostgreSQL
+             ? QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1")
+             : QStringLiteral("SELECT count(*) FROM information_schema.PROCESSLIST WHERE ID = %1"))
+            .arg(pid));
+    // The server may take a moment to see the connection go.
+    int left = -1;
+    for (int attempt = 0; attempt < 50 && left != 0; ++attempt) {
+        sessions.open();
+        ASSERT_TRUE(sessions.next());
+        left = sessions.value(0).toInt();
+        sessions.close();
+        if (left != 0)
+            QTest::qWait(100);
+    }
+    EXPECT_EQ(left, 0);
 }
 
 // The text the grid shows in a cell: its delegate's, as it paints it.

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -392,6 +393,38 @@ TEST_F(SavedQueryTest, LoggingOutWhileAStatementRunsFreesTheWindowSafely)
     // The statement ends on its retired session; its late outcome finds no window.
     QTest::qWait(2500);
     EXPECT_FALSE(shell.statusIsError());
+}
+
+// Ctrl+End in the result grid shows its reading in the main window's status line; the toolbar's
+// "Cancelar" stops it, and the status line shows the end of the next one.
+TEST_F(SavedQueryTest, ReadingARestToTheEndShowsInTheStatusLineAndTheToolbarCancelsIt)
+{
+    const int total = 300000;
+    ASSERT_TRUE(
+        runText(*window, QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                                        "WHERE n < %1) SELECT n FROM c")
+                             .arg(total)));
+    QTableView *grid = window->DBGrid1;
+    QAbstractItemModel *rows = grid->model();
+    const int first = rows->rowCount();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(rows->index(0, 0)).center());
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return rows->rowCount() > first; }));
+    EXPECT_TRUE(shell.statusText().startsWith(QStringLiteral("Lendo Registros... ")))
+        << shell.statusText().toStdString();
+    shell.SpeedButton6->click();
+    EXPECT_EQ(shell.statusText(), QStringLiteral("Leitura Cancelada..."));
+    EXPECT_FALSE(shell.statusIsError());
+    QTest::qWait(300);
+    EXPECT_LT(rows->rowCount(), total);
+
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(
+        waitFor([&] { return shell.statusText().startsWith(QStringLiteral("Leitura Concluída")); }, 120000))
+        << shell.statusText().toStdString();
+    EXPECT_EQ(shell.statusText(), QStringLiteral("Leitura Concluída: 300.000 Registros"));
+    EXPECT_EQ(rows->rowCount(), total);
+    EXPECT_EQ(grid->currentIndex().row(), total - 1);
 }
 
 } // namespace
