@@ -11,7 +11,7 @@ namespace {
 void ensureSodium()
 {
     if (sodium_init() < 0)
-        throw EAppError(QStringLiteral("libsodium could not be initialised"));
+        throw EAppError(QStringLiteral("Não Foi Possível Iniciar a Biblioteca de Criptografia..."));
 }
 
 } // namespace
@@ -23,7 +23,7 @@ QString hashPassword(const QString &password)
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw EAppError(QStringLiteral("Out of memory while hashing the password"));
+        throw EAppError(QStringLiteral("Memória Insuficiente para Proteger a Senha..."));
     return QString::fromLatin1(out);
 }
 
@@ -57,13 +57,13 @@ void ProfileKey::derive(const QString &password, const QString &saltBase64)
     clear();
     const QByteArray salt = QByteArray::fromBase64(saltBase64.toLatin1());
     if (salt.size() != crypto_pwhash_SALTBYTES)
-        throw EAppError(QStringLiteral("The account's key salt is malformed"));
+        throw EAppError(QStringLiteral("A Chave da Conta Está Danificada no Cadastro..."));
     const QByteArray utf8 = password.toUtf8();
     if (crypto_pwhash(m_key, sizeof m_key, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                       reinterpret_cast<const unsigned char *>(salt.constData()),
                       crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
                       crypto_pwhash_ALG_ARGON2ID13) != 0)
-        throw EAppError(QStringLiteral("Out of memory while deriving the account's key"));
+        throw EAppError(QStringLiteral("Memória Insuficiente para Gerar a Chave da Conta..."));
     m_set = true;
 }
 
@@ -76,7 +76,7 @@ void ProfileKey::clear()
 QString ProfileKey::encrypt(const QString &plain) const
 {
     if (!m_set)
-        throw EAppError(QStringLiteral("No account is logged in"));
+        throw EAppError(QStringLiteral("Nenhuma Conta Está Conectada..."));
     const QByteArray message = plain.toUtf8();
     QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), '\0');
     auto *out = reinterpret_cast<unsigned char *>(sealed.data());

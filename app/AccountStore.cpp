@@ -87,7 +87,7 @@ const Dialect &dialectFor(const QString &provider)
     for (const Dialect &d : dialects)
         if (provider.compare(QLatin1String(d.provider), Qt::CaseInsensitive) == 0)
             return d;
-    throw EAppError(QStringLiteral("The account store cannot use the provider \"%1\"").arg(provider));
+    throw EAppError(QStringLiteral("O Cadastro de Contas Não Pode Usar o Provedor \"%1\"...").arg(provider));
 }
 
 qint64 idValue(double id)

@@ -24,3 +24,5 @@ private:
 
 // The message of any exception, as the status line shows it (UTF-8 for foreign exceptions).
 QString exceptionMessage(const std::exception &e);
+// What the user reads of a failure that brought no message of its own.
+QString unknownErrorMessage();

@@ -28,6 +28,11 @@ QString exceptionMessage(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+QString unknownErrorMessage()
+{
+    return QStringLiteral("Erro Desconhecido...");
+}
+
 void AppEvents::setHandler(Handler handler)
 {
     handlerSlot() = std::move(handler);
@@ -44,7 +49,7 @@ void AppEvents::raise(std::exception_ptr error)
         else
             std::fprintf(stderr, "%s\n", qUtf8Printable(exceptionMessage(e)));
     } catch (...) {
-        const std::runtime_error unknown("Unknown error");
+        const EAppError unknown(unknownErrorMessage());
         if (handlerSlot())
             handlerSlot()(unknown);
     }

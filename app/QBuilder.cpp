@@ -271,7 +271,7 @@ void TFQBuilder::openConnection(const dac::ConnectionSettings &settings)
         } catch (const std::exception &e) {
             error = exceptionMessage(e);
             if (error.isEmpty())
-                error = QStringLiteral("Unknown error");
+                error = unknownErrorMessage();
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -1,5 +1,8 @@
 #include "app/AccountCrypto.h"
 
+#include "app/AppErrors.h"
+
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace AccountCrypto;
@@ -49,4 +52,27 @@ TEST(AccountCrypto, SealedTextsOpenOnlyWithTheirKeyAndUnaltered)
 
     key.clear();
     EXPECT_FALSE(key.decrypt(sealed, plain));
+}
+
+TEST(AccountCrypto, RefusalsAreInPortuguese)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+        const char *message;
+    } cases[] = {
+        {"a damaged salt", [] { ProfileKey().derive(QStringLiteral("conta"), QStringLiteral("estragado")); },
+         "A Chave da Conta Está Danificada no Cadastro..."},
+        {"sealing without a key", [] { ProfileKey().encrypt(QStringLiteral("segredo")); },
+         "Nenhuma Conta Está Conectada..."},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.act();
+            ADD_FAILURE() << "no error for " << c.what;
+        } catch (const EAppError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message)) << c.what;
+        }
+    }
 }

@@ -162,6 +162,17 @@ TEST_F(LoginTest, ProfilesComeBackAfterRestartWithTheirPasswords)
     window->RzGroup1Items0Click(QStringLiteral("segunda"));
 }
 
+TEST_F(LoginTest, ADamagedAccountKeyIsRefusedInPortugueseAndNobodyIsLoggedIn)
+{
+    registerAccount(*window, QStringLiteral("ana@example.com"), QStringLiteral("certa123"),
+                    QStringLiteral("certa123"));
+    storedColumn(QStringLiteral("UPDATE VQB_CONTAS SET SAL_CHAVE = 'estragado'"));
+    logIn(*window, QStringLiteral("ana@example.com"), QStringLiteral("certa123"));
+    EXPECT_EQ(window->statusText(), QStringLiteral("A Chave da Conta Está Danificada no Cadastro..."));
+    EXPECT_TRUE(window->statusIsError());
+    EXPECT_EQ(window->FLogin->AccountID, 0.0);
+}
+
 TEST_F(LoginTest, TheStoreHoldsNoPasswordInClear)
 {
     registerAndLogIn(*window, QStringLiteral("cris@example.com"), QStringLiteral("minha-senha"));

@@ -130,6 +130,14 @@ TEST_F(MainWindowTest, ExceptionEscapingAnEventHandlerEndsInTheStatusLine)
     EXPECT_EQ(window.statusText(), QStringLiteral("falha inesperada"));
 }
 
+TEST_F(MainWindowTest, AnExceptionOfNoKnownKindShowsAsAnUnknownError)
+{
+    QMetaObject::invokeMethod(
+        &window, [] { throw 42; }, Qt::QueuedConnection);
+    EXPECT_TRUE(waitFor([&] { return window.statusIsError(); }));
+    EXPECT_EQ(window.statusText(), QStringLiteral("Erro Desconhecido..."));
+}
+
 TEST_F(MainWindowTest, CancellingTheSignInLeavesWaitAndNobodyLoggedIn)
 {
     onNextModal<QDialog>([](QDialog *dialog) { dialog->reject(); });

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "app/AccountStore.h"
+#include "app/AppErrors.h"
 
 #include <QFile>
 #include <QSettings>
@@ -50,7 +51,8 @@ TEST(AccountStoreSettings, AnUnknownProviderIsRefusedClearly)
         store.loginExists(QStringLiteral("x"));
         FAIL() << "no error";
     } catch (const std::exception &e) {
-        EXPECT_STREQ(e.what(), "The account store cannot use the provider \"MongoDB\"");
+        EXPECT_EQ(exceptionMessage(e),
+                  QStringLiteral("O Cadastro de Contas Não Pode Usar o Provedor \"MongoDB\"..."));
     }
 }
 
