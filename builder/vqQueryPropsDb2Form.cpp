@@ -4,6 +4,7 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqQBLocalizerForm.h"
 #include "dialects/generic/GenericProviderSupport.h"
+#include "sqlcore/common/vqFormat.h"
 #include "sqlcore/common/vqObject.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
@@ -18,6 +19,18 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <limits>
+
+namespace {
+
+// The count refused, in the words of the selected language (the form's section).
+Exception NotAnInteger(const TvqQBLocalizerForm &Localizer, const QString &Text)
+{
+    return Exception(vqFormat(Localizer.Translate(QStringLiteral("vqQBNotAnInteger"),
+                                                  QStringLiteral("'%s' is not a valid integer value")),
+                              {Text}));
+}
+
+} // namespace
 
 TvqQueryPropsDb2Form::TvqQueryPropsDb2Form(QWidget *Parent) : TvqQBPropertiesForm(Parent)
 {
@@ -94,15 +107,21 @@ void TvqQueryPropsDb2Form::LoadFromObject()
 void TvqQueryPropsDb2Form::ValidateInput()
 {
     if (FFirst->isChecked()) {
-        RowLimitNumber(FFirstEdit->text().trimmed(),
-                       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+        const QString Text = FFirstEdit->text().trimmed();
+        try {
+            RowLimitNumber(Text, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+        } catch (const Exception &) {
+            throw NotAnInteger(*Localizer(), Text);
+        }
         return;
     }
     const bool OnlyBlock = FUnion && FUnion->UnionGroup() && FUnion->UnionGroup()->GetCount() == 1 &&
                            dynamic_cast<TvqSubQuery *>(FUnion->UnionGroup());
     if (FSelect && FSelect->FetchFirst && FSelect->OrderBy && !OnlyBlock)
-        throw Exception(QStringLiteral("The ORDER BY of a SELECT block in a union stands only before FETCH "
-                                       "FIRST: remove the ORDER BY first"));
+        throw Exception(
+            Localizer()->Translate(QStringLiteral("vqQBOrderByBeforeFetchFirst"),
+                                   QStringLiteral("The ORDER BY of a SELECT block in a union stands "
+                                                  "only before FETCH FIRST: remove the ORDER BY first")));
 }
 
 void TvqQueryPropsDb2Form::ApplyToObject()
@@ -115,7 +134,7 @@ void TvqQueryPropsDb2Form::ApplyToObject()
         if (!KeepAsWritten) {
             std::unique_ptr<TSQLExpressionItem> Count = SQLContext()->ParseExpression(Text);
             if (!Count)
-                throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+                throw NotAnInteger(*Localizer(), Text);
             if (!FSelect->FetchFirst)
                 FSelect->FetchFirst.reset(std::make_unique<TSQLFetchFirstClause>(SQLContext()));
             FSelect->FetchFirst->Count.reset(std::move(Count));

@@ -5,10 +5,13 @@
 #include "AppTestSupport.h"
 #include "app/PortugueseLanguage.h"
 #include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqAddObjectForm.h"
 #include "builder/vqDatasourcePropsForm.h"
+#include "builder/vqDialogHooks.h"
 #include "builder/vqLinkPropsForm.h"
 #include "builder/vqProcedureParams.h"
+#include "builder/vqPropertiesForms.h"
 #include "builder/vqQueryPropsAccessForm.h"
 #include "builder/vqQueryPropsDb2Form.h"
 #include "builder/vqQueryPropsFbForm.h"
@@ -20,15 +23,22 @@
 #include "builder/vqQueryPropsPgForm.h"
 #include "builder/vqQueryPropsSQLiteForm.h"
 #include "builder/vqQueryPropsSbForm.h"
+#include "dialects/generic/vqGenericDialects.h"
 #include "sqlcore/common/vqLanguageManager.h"
 #include "sqlcore/metadata/vqUniDACMetaProvider.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -140,6 +150,47 @@ TEST_F(LanguageTest, EveryBuiltDialogShowsItsCaptionsInPortuguese)
 TEST(MetadataProviderDescription, SaysItIsAConnectionOfThisProgramsDataAccessLayer)
 {
     EXPECT_EQ(TvqUniDACMetadataProvider().GetDescription(), QStringLiteral("Lumora data-access connection"));
+}
+
+// The DB2 query dialog's refusals, as the application's user reads them: a count that is no whole
+// number, and a union block's ORDER BY that stands only before FETCH FIRST.
+TEST_F(LanguageTest, TheDb2QueryDialogRefusesInPortuguese)
+{
+    selectPortugueseLanguage();
+    std::unique_ptr<TvqBaseSyntaxProvider> Db2 = CreateSyntaxProviderByName(QStringLiteral("db2"));
+    ASSERT_TRUE(Db2);
+    Builder.SetSyntaxProvider(Db2.get());
+    QWidget Host;
+    vqInstallBuilderDialogs(&Builder, &Host);
+    QStringList Messages;
+    TvqDialogHooks::ShowError = [&Messages](QWidget *, const QString &Text) { Messages << Text; };
+    TvqDialogHooks::RunModal = [](QDialog *Dialog) {
+        Dialog->show();
+        auto *Check = Dialog->findChild<QCheckBox *>(QStringLiteral("cbFirst"));
+        QTest::mouseClick(Check, Qt::LeftButton); // FETCH FIRST taken away
+        QTest::mouseClick(Dialog->findChild<QPushButton *>(QStringLiteral("bOk")), Qt::LeftButton);
+        QTest::mouseClick(Check, Qt::LeftButton);
+        auto *Count = Dialog->findChild<QLineEdit *>(QStringLiteral("eFirst"));
+        Count->clear();
+        QTest::keyClicks(Count, QStringLiteral("abc"));
+        QTest::mouseClick(Dialog->findChild<QPushButton *>(QStringLiteral("bOk")), Qt::LeftButton);
+        Dialog->reject();
+        return Dialog->result();
+    };
+    const auto Reset = qScopeGuard([&Builder = Builder] {
+        TvqDialogHooks::RunModal = nullptr;
+        TvqDialogHooks::ShowError = nullptr;
+        Builder.SetSyntaxProvider(nullptr);
+    });
+    Builder.SetSQL(
+        QStringLiteral("SELECT a FROM t ORDER BY a FETCH FIRST 3 ROWS ONLY UNION SELECT b FROM u"));
+    const QString Before = Builder.GetSQL();
+    Builder.RootQuery()->GetFirstUnionSubQuery()->ShowProperties();
+    EXPECT_EQ(Messages,
+              (QStringList{QStringLiteral("O ORDER BY de um bloco SELECT de uma união só pode vir antes "
+                                          "do FETCH FIRST: remova o ORDER BY primeiro"),
+                           QStringLiteral("'abc' não é um valor inteiro válido")}));
+    EXPECT_EQ(Builder.GetSQL(), Before);
 }
 
 } // namespace
