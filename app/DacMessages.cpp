@@ -29,6 +29,15 @@ const TextPair kDacTexts[] = {
      "A conexão foi fechada antes da execução da instrução"},
     {"catalog listings are not available for %1", "O catálogo não pode ser listado para %1"},
     {"no answer within %1 seconds", "sem resposta em %1 segundos"},
+    {"the statement could not be prepared", "A instrução não pôde ser preparada"},
+    {"the statement failed", "A instrução falhou"},
+    {"reading the next row failed", "Falha ao ler o próximo registro"},
+    {"the rows not yet shown could not be kept aside: cannot create %1: %2",
+     "Os registros ainda não exibidos não puderam ser guardados: não foi possível criar %1: %2"},
+    {"the rows not yet shown could not be kept aside: cannot write %1: %2",
+     "Os registros ainda não exibidos não puderam ser guardados: não foi possível gravar %1: %2"},
+    {"the rows not yet shown could not be kept aside: cannot read %1: %2",
+     "Os registros ainda não exibidos não puderam ser guardados: não foi possível ler %1: %2"},
 };
 
 // Why the builder could not read a saved layout. The XML reader's own description of a broken text

@@ -3,6 +3,7 @@
 #include "app/AliasLookup.h"
 #include "app/AppErrors.h"
 #include "app/AppEvents.h"
+#include "app/DacMessages.h"
 #include "app/Detalhe.h"
 #include "app/QBuilder.h"
 #include "app/ResultGrid.h"
@@ -204,9 +205,10 @@ void TFQBuilder::showResult(TSQLThread::Result *result)
             model->setLaterResultSets(std::move(result->first.laterResultSets));
     }
     // Rows read later may fail too (a lost connection): that shows like a run's error.
-    connect(model, &dac::ResultStreamModel::pageArrived, this, [this, model](const QString &error) {
-        if (error.isEmpty() || model != m_resultModel)
+    connect(model, &dac::ResultStreamModel::pageArrived, this, [this, model] {
+        if (!model->error() || model != m_resultModel)
             return;
+        const QString error = userMessage(*model->error());
         addLogLine(QStringLiteral("Erro: ") + error);
         Label1->setText(QStringLiteral("Erro: ") + error);
     });

@@ -428,7 +428,8 @@ void MySqlStream::throwRowsError()
 {
     const QString message = std::exchange(m_rowsError, QString());
     const QString code = std::exchange(m_rowsErrorCode, QString());
-    throw DacError(DacError::Kind::Statement, message, message, code);
+    const bool own = std::exchange(m_rowsErrorIsOwn, false);
+    throw DacError(DacError::Kind::Statement, message, own ? QString() : message, code);
 }
 
 QVariant MySqlStream::value(int column) const
@@ -451,6 +452,7 @@ bool MySqlStream::nextResultSet()
         m_spill.reset();
         m_cells.clear();
         m_rowsError.clear();
+        m_rowsErrorIsOwn = false;
         if (m_line && !m_rowsEnded) {
             std::vector<RawCell> dropped;
             while (m_line->fetch(dropped)) {
@@ -565,6 +567,7 @@ void MySqlStream::giveUpLine(const QString &why)
     m_rowsEnded = true;
     m_rowsError = why;
     m_rowsErrorCode.clear();
+    m_rowsErrorIsOwn = true;
     if (m_stopOnClose)
         StatementInterrupter(m_connection).interrupt();
     m_line.reset();

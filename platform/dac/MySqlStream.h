@@ -97,6 +97,8 @@ private:
     QByteArray m_keptRow;         // the current row's bytes once the line has moved past it
     QString m_rowsError;
     QString m_rowsErrorCode;
+    // The rows ended for a reason of this layer's own (they could not be kept), not the server's.
+    bool m_rowsErrorIsOwn = false;
     bool m_rowsEnded = false; // the first result set was read to its end
     bool m_readingOn = false; // left unread too long: the rest is going aside
     std::chrono::steady_clock::time_point m_lastRead;

@@ -13,11 +13,16 @@ constexpr quint32 NullLength = 0xFFFFFFFFu;
 
 } // namespace
 
-void RowSpill::fail(const QString &what, const QFileDevice &file) const
+void RowSpill::fail(Step step, const QFileDevice &file) const
 {
-    throw DacError(DacError::Kind::Statement,
-                   QStringLiteral("the rows not yet shown could not be kept aside (%1 %2: %3)")
-                       .arg(what, file.fileName(), file.errorString()));
+    // One whole text per step, so that the program can say each in its own language.
+    const char *text =
+        step == Step::Create  ? "the rows not yet shown could not be kept aside: cannot create %1: %2"
+        : step == Step::Write ? "the rows not yet shown could not be kept aside: cannot write %1: %2"
+                              : "the rows not yet shown could not be kept aside: cannot read %1: %2";
+    // A temporary file that could not be made has no name yet; its pattern says where it was to be.
+    const QString name = file.fileName().isEmpty() ? m_writer.fileTemplate() : file.fileName();
+    throw DacError(DacError::Kind::Statement, QString::fromLatin1(text).arg(name, file.errorString()));
 }
 
 void RowSpill::append(const std::vector<RawCell> &row)
@@ -25,7 +30,7 @@ void RowSpill::append(const std::vector<RawCell> &row)
     if (!m_writer.isOpen()) {
         m_writer.setFileTemplate(QDir::tempPath() + QStringLiteral("/lumora-rows-XXXXXX"));
         if (!m_writer.open())
-            fail(QStringLiteral("creating"), m_writer);
+            fail(Step::Create, m_writer);
     }
     for (const RawCell &cell : row) {
         const quint32 length = cell.data ? quint32(cell.length) : NullLength;
@@ -33,7 +38,7 @@ void RowSpill::append(const std::vector<RawCell> &row)
         if (m_writer.write(reinterpret_cast<const char *>(&stored), sizeof stored) != sizeof stored ||
             (cell.data && cell.length > 0 &&
              m_writer.write(cell.data, qint64(cell.length)) != qint64(cell.length)))
-            fail(QStringLiteral("writing"), m_writer);
+            fail(Step::Write, m_writer);
     }
     ++m_written;
 }
@@ -43,18 +48,18 @@ void RowSpill::take(std::vector<RawCell> &cells, int columns)
     if (!m_reader.isOpen()) {
         m_reader.setFileName(m_writer.fileName());
         if (!m_reader.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("opening"), m_reader);
+            fail(Step::Read, m_reader);
     }
     // What was written is read back; the writer's buffer goes to the file first.
     if (!m_writer.flush())
-        fail(QStringLiteral("writing"), m_writer);
+        fail(Step::Write, m_writer);
     m_row.clear();
     std::vector<qint64> offsets(size_t(columns), -1);
     std::vector<unsigned long> lengths(size_t(columns), 0);
     for (int i = 0; i < columns; ++i) {
         quint32 stored = 0;
         if (m_reader.read(reinterpret_cast<char *>(&stored), sizeof stored) != sizeof stored)
-            fail(QStringLiteral("reading"), m_reader);
+            fail(Step::Read, m_reader);
         const quint32 length = qFromLittleEndian(stored);
         if (length == NullLength)
             continue;
@@ -63,7 +68,7 @@ void RowSpill::take(std::vector<RawCell> &cells, int columns)
         const qsizetype at = m_row.size();
         m_row.resize(at + qsizetype(length));
         if (length > 0 && m_reader.read(m_row.data() + at, qint64(length)) != qint64(length))
-            fail(QStringLiteral("reading"), m_reader);
+            fail(Step::Read, m_reader);
     }
     cells.assign(size_t(columns), RawCell{});
     for (int i = 0; i < columns; ++i) {

@@ -32,7 +32,8 @@ public:
     void take(std::vector<RawCell> &cells, int columns);
 
 private:
-    [[noreturn]] void fail(const QString &what, const QFileDevice &file) const;
+    enum class Step { Create, Write, Read };
+    [[noreturn]] void fail(Step step, const QFileDevice &file) const;
 
     QTemporaryFile m_writer;
     QFile m_reader;

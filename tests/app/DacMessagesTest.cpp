@@ -36,6 +36,23 @@ TEST(DacMessages, TheLayersWordsArePortugueseAndTheServersStayAsTheyAre)
         {Kind::Statement, "commit failed: deadlock", "deadlock", "Falha ao confirmar a transação: deadlock"},
         {Kind::Statement, "no such table: clientes", "no such table: clientes", "no such table: clientes"},
         {Kind::Statement, "something the layer does not know", "", "something the layer does not know"},
+        {Kind::Statement, "the statement could not be prepared", "", "A instrução não pôde ser preparada"},
+        {Kind::Statement, "the statement failed", "", "A instrução falhou"},
+        {Kind::Statement, "reading the next row failed", "", "Falha ao ler o próximo registro"},
+        {Kind::Statement,
+         "the rows not yet shown could not be kept aside: cannot create /tmp/f/lumora-rows-XXXXXX: Not a "
+         "directory",
+         "",
+         "Os registros ainda não exibidos não puderam ser guardados: não foi possível criar "
+         "/tmp/f/lumora-rows-XXXXXX: Not a directory"},
+        {Kind::Statement,
+         "the rows not yet shown could not be kept aside: cannot write /tmp/lumora-rows-a1: No space", "",
+         "Os registros ainda não exibidos não puderam ser guardados: não foi possível gravar "
+         "/tmp/lumora-rows-a1: No space"},
+        {Kind::Statement,
+         "the rows not yet shown could not be kept aside: cannot read /tmp/lumora-rows-a1: I/O error", "",
+         "Os registros ainda não exibidos não puderam ser guardados: não foi possível ler "
+         "/tmp/lumora-rows-a1: I/O error"},
     };
     for (const auto &c : cases) {
         const dac::DacError error(c.kind, QString::fromUtf8(c.message), QString::fromUtf8(c.server));

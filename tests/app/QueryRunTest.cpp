@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
@@ -848,6 +849,43 @@ TEST_F(RUN_SUITE, DatesAndTimesShowInTheBrazilianFormInEveryGridAndCopyAsTheirVa
                       window->DBGrid1->visualRect(window->DBGrid1->model()->index(0, 0)).center());
     QTest::keySequence(window->DBGrid1, QKeySequence::Copy);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("2026-12-17T04:45:21.000"));
+}
+
+// Rows left waiting longer than the server keeps them go to a temporary file; when none can be made,
+// the rows end with the reason, as the user reads it.
+TEST_F(RUN_SUITE, RowsThatCannotBeKeptAsideEndTheResultWithThePortugueseReason)
+{
+    if (kServer != TestServer::MariaDB)
+        GTEST_SKIP() << "MariaDB's rows set aside";
+    // A file where the temporary folder should be: nothing can be made in it.
+    QTemporaryFile notAFolder;
+    ASSERT_TRUE(notAFolder.open());
+    const QByteArray folder = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(notAFolder.fileName()));
+    const auto restore = qScopeGuard([folder] {
+        if (folder.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", folder);
+    });
+    // The server waits two seconds for rows to be taken; far more rows than the line holds wait.
+    ASSERT_TRUE(runText(*window, QStringLiteral("SET SESSION net_write_timeout = 2"), true));
+    const int total = 2000000;
+    ASSERT_TRUE(runText(
+        *window, QStringLiteral("SELECT seq AS n, REPEAT('x', 40) AS pad FROM seq_1_to_%1").arg(total)));
+    dac::ResultStreamModel *rows = window->resultModel();
+    ASSERT_TRUE(rows->canFetchMore({}));
+    QTest::qWait(4000);
+    pressCtrlEnd(window->DBGrid1);
+    ASSERT_TRUE(waitFor([&] { return rows->isComplete(); }, 60000));
+    const QString reason = QStringLiteral("Erro: Os registros ainda não exibidos não puderam ser guardados: "
+                                          "não foi possível criar ");
+    EXPECT_TRUE(window->Label1->text().startsWith(reason)) << window->Label1->text().toStdString();
+    EXPECT_LT(rows->rowCount(), total);
+    EXPECT_EQ(logEvents(*window).last(), window->Label1->text().mid(0));
+    // The connection goes on.
+    ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 4 AS quatro")));
+    EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("4"));
 }
 
 } // namespace
