@@ -89,6 +89,16 @@ void runDirect(const QString &sql)
     query.execute();
 }
 
+// Closes the window as a user who keeps nothing of it ("Não" to saving); true when its session has
+// closed in time.
+bool closeWithoutSaving(std::unique_ptr<TFQBuilder> &window)
+{
+    onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
+    window->close();
+    window.reset();
+    return RetiredSessions::joinAll(10000);
+}
+
 QString cell(const TFQBuilder &window, int row, int column)
 {
     return window.DBGrid1->model()->index(row, column).data().toString();
@@ -260,13 +270,9 @@ TEST_F(RUN_SUITE, ClosingTheWindowWhileItsStatementRunsStopsItWithinAFewSeconds)
     QTest::qWait(300);
     QElapsedTimer clock;
     clock.start();
-    // The typed statement is not kept.
-    onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
-    window->close();
-    window.reset();
-    // The statement is interrupted on the server; its session closes without waiting for it, and
-    // its late outcome finds no window.
-    EXPECT_TRUE(RetiredSessions::joinAll(10000));
+    // The typed statement is not kept. The statement is interrupted on the server; its session
+    // closes without waiting for it, and its late outcome finds no window.
+    EXPECT_TRUE(closeWithoutSaving(window));
     EXPECT_LT(clock.elapsed(), 10000);
     QTest::qWait(50);
 }
@@ -600,10 +606,7 @@ TEST_F(RUN_SUITE, MariaDbRowsNotReadYetStopOnTheServerWhenTheWindowCancelsOrClos
 
     ASSERT_TRUE(runText(*window, huge));
     ASSERT_TRUE(window->resultModel()->canFetchMore({}));
-    onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
-    window->close();
-    window.reset();
-    EXPECT_TRUE(RetiredSessions::joinAll(10000));
+    EXPECT_TRUE(closeWithoutSaving(window));
     dac::Connection other(lumora::test::serverSettings(kServer));
     dac::Query running(other);
     running.setSql(QStringLiteral("SELECT count(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
@@ -786,10 +789,7 @@ TEST_F(RUN_SUITE, ClosingTheWindowWhileItReadsToTheEndLeavesNoSessionOnTheServer
     pressCtrlEnd(window->DBGrid1);
     ASSERT_TRUE(waitFor([&] { return rows->rowCount() > first; }));
     ASSERT_LT(rows->rowCount(), LongResult);
-    onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
-    window->close();
-    window.reset();
-    EXPECT_TRUE(RetiredSessions::joinAll(10000));
+    EXPECT_TRUE(closeWithoutSaving(window));
     dac::Connection other(lumora::test::serverSettings(kServer));
     dac::Query sessions(other);
     sessions.setSql(
