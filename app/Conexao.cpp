@@ -133,7 +133,12 @@ void TFConexao::Button1Click()
     m_loadedName = name;
 
     const QString caption = QStringLiteral("Conexão - [") + name + QStringLiteral("]");
-    if (TFQBuilder *open = m_main.findQueryWindow(caption)) {
+    // Opening a saved query names the window after the query: the profile's window is still the one to
+    // bring forward, not a second connection.
+    TFQBuilder *open = m_main.findQueryWindow(caption);
+    if (!open && existing)
+        open = m_main.findProfileWindow(id);
+    if (open) {
         m_main.showQueryWindow(open);
         return;
     }

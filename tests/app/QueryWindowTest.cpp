@@ -5,6 +5,7 @@
 #include "app/AliasLookup.h"
 #include "app/AppErrors.h"
 #include "app/AppEvents.h"
+#include "app/Conexao.h"
 #include "app/FindDialog.h"
 #include "app/ObjectBrowser.h"
 #include "app/Objetos.h"
@@ -18,6 +19,7 @@
 #include "sqlcore/common/vqLanguageManager.h"
 #include "sqlcore/common/vqMessageKeys.h"
 
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -344,6 +346,32 @@ TEST_F(SavedQueryTest, SavingTwiceUnderOneNameKeepsOneQueryAndOpeningRestoresIts
     EXPECT_EQ(window->querySql(), text);
     EXPECT_EQ(window->windowTitle(), QStringLiteral(" Relatório "));
     EXPECT_EQ(janelas(), QStringList{QStringLiteral(" Relatório ")});
+}
+
+TEST_F(SavedQueryTest, ConnectingAProfileWhoseWindowIsNamedAfterAQueryBringsThatWindowForward)
+{
+    save(QStringLiteral("Relatório"));
+    ASSERT_EQ(window->windowTitle(), QStringLiteral("Relatório"));
+    // A second profile's window in front, so that bringing the first forward shows.
+    ProfileInput input;
+    input.kind = 15;
+    input.database = store.dir.filePath(QStringLiteral("outros.db"));
+    ASSERT_TRUE(QFile::copy(store.dir.filePath(QStringLiteral("dados.db")), input.database));
+    input.name = QStringLiteral("Outra");
+    ASSERT_EQ(connectProfile(shell, input), QStringLiteral("Conexão Realizada com Sucesso"));
+    ASSERT_NE(shell.activeQueryWindow(), window);
+
+    onNextModal<TFConexao>([](TFConexao *dialog) {
+        EXPECT_EQ(dialog->Edit6->text(), QStringLiteral("Local"));
+        dialog->Button1->click();
+        dialog->reject();
+    });
+    shell.RzGroup1->item(0)->setSelected(true);
+    emit shell.RzGroup1->itemClicked(shell.RzGroup1->item(0));
+    EXPECT_EQ(shell.queryWindows().size(), 2);
+    EXPECT_EQ(shell.activeQueryWindow(), window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Relatório"));
+    EXPECT_EQ(janelas(), (QStringList{QStringLiteral("Relatório"), QStringLiteral("Conexão - [Outra]")}));
 }
 
 TEST_F(SavedQueryTest, OpeningFromAnEmptyListOrClosingItKeepsTheWindowsWork)
