@@ -288,6 +288,24 @@ void TvqSQLiteSyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context, da
         TvqBaseSyntaxProvider::LoadMetadataObjects(Context, Connection, Container, Filter, Database);
 }
 
+void TvqSQLiteSyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                    TvqMetadataContainer *Container,
+                                                    TvqMetadataFilter *Filter,
+                                                    const TSQLQualifiedName *Database)
+{
+    TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, SQLiteServer());
+    TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
+    // Stored on the same side as the keys a table's own field load reads, so that those replace these.
+    target.SetLoadInvertedRelations(Container->LoadInvertedRelations);
+    TvqLoadMetadataArgs args;
+    args.Env = &env;
+    args.Container = &target;
+    args.Filter = Filter;
+    args.DatabaseName = NameParts(Database);
+    if (!SQLiteLoadMetadataRelations(args))
+        TvqBaseSyntaxProvider::LoadMetadataRelations(Context, Connection, Container, Filter, Database);
+}
+
 std::unique_ptr<TSQLQualifiedName>
 TvqSQLiteSyntaxProvider::GetDefaultDatabaseName(TvqBaseSQLContext *Context, dac::Connection *Connection)
 {

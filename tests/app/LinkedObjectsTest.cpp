@@ -1,0 +1,206 @@
+// The related objects of a box in a fresh query window on a real server: a table lists the tables it
+// references and the tables that reference it from the first metadata load, before either has been
+// opened in the design. Built once per server (APP_SERVER, APP_SERVER_KIND: its index in the
+// connection dialog), SQLite by default.
+#include "AppTestSupport.h"
+#include "app/PQB.h"
+#include "app/QBuilder.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqLink.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "builder/vqQBDataSourceControl.h"
+#include "builder/vqQBTrees.h"
+#include "builder/vqQBWorkArea.h"
+#include "builder/vqQueryBuilderWidget.h"
+#include "fixtures/menu_script.h"
+#include "fixtures/test_servers.h"
+#include "platform/dac/Connection.h"
+#include "platform/dac/Query.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
+
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+
+using namespace apptest;
+using lumora::test::TestServer;
+
+#ifndef APP_SERVER
+#define APP_SERVER SQLite
+#define APP_SERVER_KIND 15
+#endif
+#define LINKED_CAT2(a, b) a##b
+#define LINKED_CAT(a, b) LINKED_CAT2(a, b)
+#define LINKED_SUITE LINKED_CAT(APP_SERVER, LinkedObjects)
+
+namespace {
+
+constexpr TestServer kServer = TestServer::APP_SERVER;
+
+class LINKED_SUITE : public ::testing::Test
+{
+protected:
+    SqliteStore store;
+    std::unique_ptr<TFQB> shell;
+    dac::ConnectionSettings server;
+    QString customers, orders;
+    TFQBuilder *window = nullptr;
+
+    void SetUp() override
+    {
+        LUMORA_REQUIRE_SERVER(kServer);
+        server = lumora::test::serverSettings(kServer);
+        customers = lumora::test::uniqueObjectName(QStringLiteral("rel_clientes"));
+        orders = lumora::test::uniqueObjectName(QStringLiteral("rel_pedidos"));
+        // Written so that every server takes it: a table constraint, keys declared not null.
+        execute({QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, nome VARCHAR(40))")
+                     .arg(customers),
+                 QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, cliente_id INTEGER, "
+                                "FOREIGN KEY (cliente_id) REFERENCES %2 (id))")
+                     .arg(orders, customers)});
+        shell = std::make_unique<TFQB>(store.settings());
+        shell->resize(1280, 860);
+        shell->show();
+        registerAndLogIn(*shell, QStringLiteral("rel@example.com"), QStringLiteral("senha123"));
+        ProfileInput input;
+        input.kind = APP_SERVER_KIND;
+        input.server = server.server;
+        input.port = server.port ? QString::number(server.port) : QString();
+        input.database = server.database;
+        input.user = server.user;
+        input.password = server.password;
+        input.name = QStringLiteral("Banco");
+        ASSERT_EQ(connectProfile(*shell, input), QStringLiteral("Conexão Realizada com Sucesso"));
+        window = shell->activeQueryWindow();
+        ASSERT_NE(window, nullptr);
+    }
+
+    void TearDown() override
+    {
+        // The windows let go of the tables before they are dropped.
+        shell.reset();
+        if (customers.isEmpty() || kServer == TestServer::SQLite)
+            return;
+        try {
+            execute({QStringLiteral("DROP TABLE ") + orders, QStringLiteral("DROP TABLE ") + customers});
+        } catch (const std::exception &) {
+            // Cleaning up after a failed test must not hide its failure.
+        }
+    }
+
+    void execute(const QStringList &statements)
+    {
+        dac::Connection direct(server);
+        direct.connect();
+        for (const QString &sql : statements) {
+            dac::Query q(direct);
+            q.setSql(sql);
+            q.execute();
+        }
+    }
+
+    TvqTreeViewMetadata *tree() const { return window->vqQueryBuilder1->findChild<TvqTreeViewMetadata *>(); }
+
+    // The metadata tree's node of the table, once the background load has shown it.
+    QTreeWidgetItem *tableNode(const QString &table) const
+    {
+        QTreeWidgetItem *found = nullptr;
+        waitFor([&] {
+            for (QTreeWidgetItemIterator it(tree()); *it; ++it)
+                if (TvqMetadataObject *object = TvqTreeViewMetadata::NodeObject(*it))
+                    if (object->GetShortName().compare(table, Qt::CaseInsensitive) == 0)
+                        found = *it;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    QList<TvqDatasource *> datasources() const
+    {
+        QList<TvqDatasource *> list;
+        window->vqQueryBuilder1->Builder()
+            ->RootQuery()
+            ->ActiveUnionSubQuery()
+            ->DatasourceGroup()
+            ->CollectDatasources(list);
+        return list;
+    }
+
+    // Double-clicks the table's node in the metadata tree, which puts the table on the design; its box.
+    TvqQueryBuilderDataSourceControl *addFromTree(const QString &table)
+    {
+        QTreeWidgetItem *node = tableNode(table);
+        if (!node)
+            return nullptr;
+        tree()->scrollToItem(node);
+        const int before = datasources().size();
+        QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(node).center());
+        QCoreApplication::processEvents();
+        const QList<TvqDatasource *> now = datasources();
+        return now.size() == before + 1
+                   ? dynamic_cast<TvqQueryBuilderDataSourceControl *>(now.last()->GetControl(0))
+                   : nullptr;
+    }
+
+    // The items of the box's "Adicionar objeto relacionado" submenu, opened from its caption's menu;
+    // when choose is not empty, the item of that text (without regard to case) is clicked.
+    QStringList relatedObjects(TvqQueryBuilderDataSourceControl *box, const QString &choose = QString())
+    {
+        const QString submenu = QStringLiteral("Adicionar objeto relacionado");
+        QStringList items;
+        {
+            // A path that ends at no item: the script stops at the submenu and closes it.
+            lumora::test::MenuScript look({submenu, QString()});
+            lumora::test::RightClick(box, QPoint(24, 8));
+            lumora::test::CloseMenus();
+            items = look.Items();
+        }
+        if (choose.isEmpty())
+            return items;
+        for (const QString &item : std::as_const(items))
+            if (item.compare(choose, Qt::CaseInsensitive) == 0) {
+                lumora::test::MenuScript pick({submenu, item});
+                lumora::test::RightClick(box, QPoint(24, 8));
+                lumora::test::CloseMenus();
+                EXPECT_EQ(pick.Failure(), QString());
+            }
+        return items;
+    }
+};
+
+QStringList lower(QStringList texts)
+{
+    for (QString &text : texts)
+        text = text.toLower();
+    return texts;
+}
+
+// Each of the two tables, alone on a fresh window's design, offers the other one; choosing it adds the
+// other table joined on the foreign key.
+TEST_F(LINKED_SUITE, ATableOffersTheTablesThatReferenceItAndThoseItReferences)
+{
+    window->RzPageControl1->setCurrentIndex(1);
+    const struct
+    {
+        QString table, other;
+    } cases[] = {{customers, orders}, {orders, customers}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        window->vqQueryBuilder1->SetSQL(QString());
+        TvqQueryBuilderDataSourceControl *box = addFromTree(c.table);
+        ASSERT_NE(box, nullptr) << "the metadata load did not show the table";
+        EXPECT_EQ(lower(relatedObjects(box, c.other)), QStringList{c.other.toLower()});
+        const QList<TvqDatasource *> sources = datasources();
+        ASSERT_EQ(sources.size(), 2);
+        QList<TvqLink *> links;
+        sources.first()->UnionSubQuery()->DatasourceGroup()->CollectLinks(links);
+        ASSERT_EQ(links.size(), 1);
+        EXPECT_NE(links.first()->FindRelation(), nullptr);
+    }
+}
+
+} // namespace
