@@ -63,17 +63,6 @@ namespace {
 
 constexpr TestServer kServer = TestServer::APP_SERVER;
 
-QList<TvqDatasource *> datasources(TFQBuilder *window)
-{
-    QList<TvqDatasource *> list;
-    window->vqQueryBuilder1->Builder()
-        ->RootQuery()
-        ->ActiveUnionSubQuery()
-        ->DatasourceGroup()
-        ->CollectDatasources(list);
-    return list;
-}
-
 int linkCount(TvqUnionSubQuery *block)
 {
     QList<TvqLink *> links;
@@ -206,9 +195,7 @@ protected:
         shell->resize(1280, 860);
         shell->show();
         registerAndLogIn(*shell, QStringLiteral("vqb@example.com"), QStringLiteral("senha123"));
-        ASSERT_EQ(connect(), QStringLiteral("Conexão Realizada com Sucesso"));
-        window = shell->activeQueryWindow();
-        ASSERT_NE(window, nullptr);
+        openWindow();
     }
 
     void TearDown() override
@@ -225,34 +212,20 @@ protected:
         }
     }
 
-    QString connect()
+    QString connect() { return connectToServer(*shell, server, APP_SERVER_KIND); }
+
+    // A new query window for the profile; the test stops when none opens.
+    void openWindow()
     {
-        ProfileInput input;
-        input.kind = APP_SERVER_KIND;
-        input.server = server.server;
-        input.port = server.port ? QString::number(server.port) : QString();
-        input.database = server.database;
-        input.user = server.user;
-        input.password = server.password;
-        input.name = QStringLiteral("Banco");
-        return connectProfile(*shell, input);
+        ASSERT_EQ(connect(), QStringLiteral("Conexão Realizada com Sucesso"));
+        window = shell->activeQueryWindow();
+        ASSERT_NE(window, nullptr);
     }
 
-    TvqTreeViewMetadata *tree() const { return window->vqQueryBuilder1->findChild<TvqTreeViewMetadata *>(); }
+    TvqTreeViewMetadata *tree() const { return metadataTree(window); }
 
     // The metadata tree's node of the table, once the background load has shown it.
-    QTreeWidgetItem *tableNode(const QString &table) const
-    {
-        QTreeWidgetItem *found = nullptr;
-        waitFor([&] {
-            for (QTreeWidgetItemIterator it(tree()); *it; ++it)
-                if (TvqMetadataObject *object = TvqTreeViewMetadata::NodeObject(*it))
-                    if (object->GetShortName().compare(table, Qt::CaseInsensitive) == 0)
-                        found = *it;
-            return found != nullptr;
-        });
-        return found;
-    }
+    QTreeWidgetItem *tableNode(const QString &table) const { return apptest::tableNode(window, table); }
 
     void save(const QString &name)
     {
@@ -539,11 +512,8 @@ TEST_F(VQB_SUITE, ClosingAWindowAsksOnlyWhenItsTextOrDesignChanged)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        if (!window) {
-            ASSERT_EQ(connect(), QStringLiteral("Conexão Realizada com Sucesso"));
-            window = shell->activeQueryWindow();
-            ASSERT_NE(window, nullptr);
-        }
+        if (!window)
+            ASSERT_NO_FATAL_FAILURE(openWindow());
         window->RzPageControl1->setCurrentIndex(0);
         window->AdvMemo1->setFocus();
         c.change();
@@ -631,11 +601,8 @@ TEST_F(VQB_SUITE, ClosingAsksWhenABoxWasMovedSizedOrCollapsedAfterSaving)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        if (!window) {
-            ASSERT_EQ(connect(), QStringLiteral("Conexão Realizada com Sucesso"));
-            window = shell->activeQueryWindow();
-            ASSERT_NE(window, nullptr);
-        }
+        if (!window)
+            ASSERT_NO_FATAL_FAILURE(openWindow());
         window->vqQueryBuilder1->SetSQL(c.sql);
         TvqQueryBuilderDataSourceControl *box = customersBox();
         ASSERT_NE(box, nullptr);
@@ -648,9 +615,7 @@ TEST_F(VQB_SUITE, ClosingAsksWhenABoxWasMovedSizedOrCollapsedAfterSaving)
         if (c.reopened) {
             EXPECT_EQ(closeAnswering(window->parentWidget(), QMessageBox::Cancel), QString());
             ASSERT_TRUE(waitFor([&] { return shell->queryWindows().isEmpty(); }));
-            ASSERT_EQ(connect(), QStringLiteral("Conexão Realizada com Sucesso"));
-            window = shell->activeQueryWindow();
-            ASSERT_NE(window, nullptr);
+            ASSERT_NO_FATAL_FAILURE(openWindow());
             openFirstSavedQuery();
             ASSERT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
             // The metadata load ends and binds the reopened box to its table.

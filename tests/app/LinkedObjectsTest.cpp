@@ -3,13 +3,12 @@
 // opened in the design. Built once per server (APP_SERVER, APP_SERVER_KIND: its index in the
 // connection dialog), SQLite by default.
 #include "AppTestSupport.h"
+#include "QueryWindowSupport.h"
 #include "app/PQB.h"
 #include "app/QBuilder.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqLink.h"
-#include "builder/model/vqQueryBuilder.h"
-#include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqQBDataSourceControl.h"
 #include "builder/vqQBTrees.h"
@@ -19,11 +18,9 @@
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
-#include "sqlcore/metadata/vqMetadataObject.h"
 
 #include <QTest>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -66,15 +63,8 @@ protected:
         shell->resize(1280, 860);
         shell->show();
         registerAndLogIn(*shell, QStringLiteral("rel@example.com"), QStringLiteral("senha123"));
-        ProfileInput input;
-        input.kind = APP_SERVER_KIND;
-        input.server = server.server;
-        input.port = server.port ? QString::number(server.port) : QString();
-        input.database = server.database;
-        input.user = server.user;
-        input.password = server.password;
-        input.name = QStringLiteral("Banco");
-        ASSERT_EQ(connectProfile(*shell, input), QStringLiteral("Conexão Realizada com Sucesso"));
+        ASSERT_EQ(connectToServer(*shell, server, APP_SERVER_KIND),
+                  QStringLiteral("Conexão Realizada com Sucesso"));
         window = shell->activeQueryWindow();
         ASSERT_NE(window, nullptr);
     }
@@ -103,52 +93,26 @@ protected:
         }
     }
 
-    TvqTreeViewMetadata *tree() const { return window->vqQueryBuilder1->findChild<TvqTreeViewMetadata *>(); }
-
-    // The metadata tree's node of the table, once the background load has shown it.
-    QTreeWidgetItem *tableNode(const QString &table) const
-    {
-        QTreeWidgetItem *found = nullptr;
-        waitFor([&] {
-            for (QTreeWidgetItemIterator it(tree()); *it; ++it)
-                if (TvqMetadataObject *object = TvqTreeViewMetadata::NodeObject(*it))
-                    if (object->GetShortName().compare(table, Qt::CaseInsensitive) == 0)
-                        found = *it;
-            return found != nullptr;
-        });
-        return found;
-    }
-
-    QList<TvqDatasource *> datasources() const
-    {
-        QList<TvqDatasource *> list;
-        window->vqQueryBuilder1->Builder()
-            ->RootQuery()
-            ->ActiveUnionSubQuery()
-            ->DatasourceGroup()
-            ->CollectDatasources(list);
-        return list;
-    }
-
     // Double-clicks the table's node in the metadata tree, which puts the table on the design; its box.
     TvqQueryBuilderDataSourceControl *addFromTree(const QString &table)
     {
-        QTreeWidgetItem *node = tableNode(table);
+        QTreeWidgetItem *node = tableNode(window, table);
         if (!node)
             return nullptr;
-        tree()->scrollToItem(node);
-        const int before = datasources().size();
-        QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(node).center());
+        TvqTreeViewMetadata *tree = metadataTree(window);
+        tree->scrollToItem(node);
+        const int before = datasources(window).size();
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
         QCoreApplication::processEvents();
-        const QList<TvqDatasource *> now = datasources();
+        const QList<TvqDatasource *> now = datasources(window);
         return now.size() == before + 1
                    ? dynamic_cast<TvqQueryBuilderDataSourceControl *>(now.last()->GetControl(0))
                    : nullptr;
     }
 
     // The items of the box's "Adicionar objeto relacionado" submenu, opened from its caption's menu;
-    // when choose is not empty, the item of that text (without regard to case) is clicked.
-    QStringList relatedObjects(TvqQueryBuilderDataSourceControl *box, const QString &choose = QString())
+    // then the item reading choose (without regard to case), if there is one, is clicked.
+    QStringList relatedObjects(TvqQueryBuilderDataSourceControl *box, const QString &choose)
     {
         const QString submenu = QStringLiteral("Adicionar objeto relacionado");
         QStringList items;
@@ -159,8 +123,6 @@ protected:
             lumora::test::CloseMenus();
             items = look.Items();
         }
-        if (choose.isEmpty())
-            return items;
         for (const QString &item : std::as_const(items))
             if (item.compare(choose, Qt::CaseInsensitive) == 0) {
                 lumora::test::MenuScript pick({submenu, item});
@@ -194,7 +156,7 @@ TEST_F(LINKED_SUITE, ATableOffersTheTablesThatReferenceItAndThoseItReferences)
         TvqQueryBuilderDataSourceControl *box = addFromTree(c.table);
         ASSERT_NE(box, nullptr) << "the metadata load did not show the table";
         EXPECT_EQ(lower(relatedObjects(box, c.other)), QStringList{c.other.toLower()});
-        const QList<TvqDatasource *> sources = datasources();
+        const QList<TvqDatasource *> sources = datasources(window);
         ASSERT_EQ(sources.size(), 2);
         QList<TvqLink *> links;
         sources.first()->UnionSubQuery()->DatasourceGroup()->CollectLinks(links);

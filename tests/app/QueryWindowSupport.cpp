@@ -3,11 +3,19 @@
 #include "AppTestSupport.h"
 #include "app/QBuilder.h"
 #include "app/SqlMemo.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "builder/vqQBTrees.h"
+#include "builder/vqQueryBuilderWidget.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 namespace apptest {
@@ -57,6 +65,48 @@ QStringList logEvents(const TFQBuilder &window)
         events << (at < 0 ? line : line.mid(at + 3));
     }
     return events;
+}
+
+QString connectToServer(TFQB &shell, const dac::ConnectionSettings &server, int kind)
+{
+    ProfileInput input;
+    input.kind = kind;
+    input.server = server.server;
+    input.port = server.port ? QString::number(server.port) : QString();
+    input.database = server.database;
+    input.user = server.user;
+    input.password = server.password;
+    input.name = QStringLiteral("Banco");
+    return connectProfile(shell, input);
+}
+
+TvqTreeViewMetadata *metadataTree(TFQBuilder *window)
+{
+    return window->vqQueryBuilder1->findChild<TvqTreeViewMetadata *>();
+}
+
+QTreeWidgetItem *tableNode(TFQBuilder *window, const QString &table)
+{
+    QTreeWidgetItem *found = nullptr;
+    waitFor([&] {
+        for (QTreeWidgetItemIterator it(metadataTree(window)); *it; ++it)
+            if (TvqMetadataObject *object = TvqTreeViewMetadata::NodeObject(*it))
+                if (object->GetShortName().compare(table, Qt::CaseInsensitive) == 0)
+                    found = *it;
+        return found != nullptr;
+    });
+    return found;
+}
+
+QList<TvqDatasource *> datasources(TFQBuilder *window)
+{
+    QList<TvqDatasource *> list;
+    window->vqQueryBuilder1->Builder()
+        ->RootQuery()
+        ->ActiveUnionSubQuery()
+        ->DatasourceGroup()
+        ->CollectDatasources(list);
+    return list;
 }
 
 } // namespace apptest
