@@ -28,8 +28,6 @@
 #include "builder/vqQueryBuilderWidget.h"
 #include "fixtures/menu_script.h"
 #include "fixtures/test_servers.h"
-#include "platform/dac/Connection.h"
-#include "platform/dac/Query.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 
 #include <QInputDialog>
@@ -45,7 +43,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -55,9 +52,7 @@ using lumora::test::TestServer;
 #define APP_SERVER SQLite
 #define APP_SERVER_KIND 15
 #endif
-#define VQB_CAT2(a, b) a##b
-#define VQB_CAT(a, b) VQB_CAT2(a, b)
-#define VQB_SUITE VQB_CAT(APP_SERVER, BuilderPage)
+#define VQB_SUITE APP_SERVER_SUITE(BuilderPage)
 
 namespace {
 
@@ -161,66 +156,10 @@ QString closeAnswering(QWidget *target, QMessageBox::StandardButton answer)
     return question;
 }
 
-class VQB_SUITE : public ::testing::Test
+class VQB_SUITE : public BuilderPageFixture
 {
 protected:
-    SqliteStore store;
-    std::unique_ptr<TFQB> shell;
-    dac::ConnectionSettings server;
-    QString customers, orders;
-    TFQBuilder *window = nullptr;
-
-    void SetUp() override
-    {
-        LUMORA_REQUIRE_SERVER(kServer);
-        server = lumora::test::serverSettings(kServer);
-        customers = lumora::test::uniqueObjectName(QStringLiteral("vqb_clientes"));
-        orders = lumora::test::uniqueObjectName(QStringLiteral("vqb_pedidos"));
-        {
-            dac::Connection direct(server);
-            direct.connect();
-            for (const QString &sql :
-                 {QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, nome VARCHAR(40))").arg(customers),
-                  QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, cliente_id INTEGER REFERENCES "
-                                 "%2(id), total INTEGER)")
-                      .arg(orders, customers),
-                  QStringLiteral("INSERT INTO %1 VALUES (1, 'Ana'), (2, 'Rui')").arg(customers),
-                  QStringLiteral("INSERT INTO %1 VALUES (10, 1, 5), (11, 1, 7), (12, 2, 9)").arg(orders)}) {
-                dac::Query q(direct);
-                q.setSql(sql);
-                q.execute();
-            }
-        }
-        shell = std::make_unique<TFQB>(store.settings());
-        shell->resize(1280, 860);
-        shell->show();
-        registerAndLogIn(*shell, QStringLiteral("vqb@example.com"), QStringLiteral("senha123"));
-        openWindow();
-    }
-
-    void TearDown() override
-    {
-        shell.reset();
-        if (customers.isEmpty() || kServer == TestServer::SQLite)
-            return;
-        dac::Connection direct(server);
-        direct.connect();
-        for (const QString &table : {orders, customers}) {
-            dac::Query q(direct);
-            q.setSql(QStringLiteral("DROP TABLE IF EXISTS ") + table);
-            q.execute();
-        }
-    }
-
-    QString connect() { return connectToServer(*shell, server, APP_SERVER_KIND); }
-
-    // A new query window for the profile; the test stops when none opens.
-    void openWindow()
-    {
-        ASSERT_EQ(connect(), QStringLiteral("Conexão Realizada com Sucesso"));
-        window = shell->activeQueryWindow();
-        ASSERT_NE(window, nullptr);
-    }
+    VQB_SUITE() : BuilderPageFixture(kServer, APP_SERVER_KIND, QStringLiteral("vqb")) {}
 
     TvqTreeViewMetadata *tree() const { return metadataTree(window); }
 

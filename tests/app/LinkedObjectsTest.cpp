@@ -1,7 +1,7 @@
 // The related objects of a box in a fresh query window on a real server: a table lists the tables it
 // references and the tables that reference it from the first metadata load, before either has been
 // opened in the design. Built once per server (APP_SERVER, APP_SERVER_KIND: its index in the
-// connection dialog), SQLite by default.
+// connection dialog).
 #include "AppTestSupport.h"
 #include "QueryWindowSupport.h"
 #include "app/PQB.h"
@@ -16,8 +16,6 @@
 #include "builder/vqQueryBuilderWidget.h"
 #include "fixtures/menu_script.h"
 #include "fixtures/test_servers.h"
-#include "platform/dac/Connection.h"
-#include "platform/dac/Query.h"
 
 #include <QTest>
 #include <QTreeWidget>
@@ -26,72 +24,16 @@
 using namespace apptest;
 using lumora::test::TestServer;
 
-#ifndef APP_SERVER
-#define APP_SERVER SQLite
-#define APP_SERVER_KIND 15
-#endif
-#define LINKED_CAT2(a, b) a##b
-#define LINKED_CAT(a, b) LINKED_CAT2(a, b)
-#define LINKED_SUITE LINKED_CAT(APP_SERVER, LinkedObjects)
+#define LINKED_SUITE APP_SERVER_SUITE(LinkedObjects)
 
 namespace {
 
 constexpr TestServer kServer = TestServer::APP_SERVER;
 
-class LINKED_SUITE : public ::testing::Test
+class LINKED_SUITE : public BuilderPageFixture
 {
 protected:
-    SqliteStore store;
-    std::unique_ptr<TFQB> shell;
-    dac::ConnectionSettings server;
-    QString customers, orders;
-    TFQBuilder *window = nullptr;
-
-    void SetUp() override
-    {
-        LUMORA_REQUIRE_SERVER(kServer);
-        server = lumora::test::serverSettings(kServer);
-        customers = lumora::test::uniqueObjectName(QStringLiteral("rel_clientes"));
-        orders = lumora::test::uniqueObjectName(QStringLiteral("rel_pedidos"));
-        // Written so that every server takes it: a table constraint, keys declared not null.
-        execute({QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, nome VARCHAR(40))")
-                     .arg(customers),
-                 QStringLiteral("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, cliente_id INTEGER, "
-                                "FOREIGN KEY (cliente_id) REFERENCES %2 (id))")
-                     .arg(orders, customers)});
-        shell = std::make_unique<TFQB>(store.settings());
-        shell->resize(1280, 860);
-        shell->show();
-        registerAndLogIn(*shell, QStringLiteral("rel@example.com"), QStringLiteral("senha123"));
-        ASSERT_EQ(connectToServer(*shell, server, APP_SERVER_KIND),
-                  QStringLiteral("Conexão Realizada com Sucesso"));
-        window = shell->activeQueryWindow();
-        ASSERT_NE(window, nullptr);
-    }
-
-    void TearDown() override
-    {
-        // The windows let go of the tables before they are dropped.
-        shell.reset();
-        if (customers.isEmpty() || kServer == TestServer::SQLite)
-            return;
-        try {
-            execute({QStringLiteral("DROP TABLE ") + orders, QStringLiteral("DROP TABLE ") + customers});
-        } catch (const std::exception &) {
-            // Cleaning up after a failed test must not hide its failure.
-        }
-    }
-
-    void execute(const QStringList &statements)
-    {
-        dac::Connection direct(server);
-        direct.connect();
-        for (const QString &sql : statements) {
-            dac::Query q(direct);
-            q.setSql(sql);
-            q.execute();
-        }
-    }
+    LINKED_SUITE() : BuilderPageFixture(kServer, APP_SERVER_KIND, QStringLiteral("rel")) {}
 
     // Double-clicks the table's node in the metadata tree, which puts the table on the design; its box.
     TvqQueryBuilderDataSourceControl *addFromTree(const QString &table)
