@@ -11,6 +11,7 @@
 #include "app/RetiredSessions.h"
 #include "app/SQLThread.h"
 #include "app/SqlMemo.h"
+#include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqQueryTransformations.h"
 #include "builder/model/vqSQLBuilderPlainText.h"
 #include "builder/vqQueryBuilderWidget.h"
@@ -315,11 +316,15 @@ void TFQBuilder::markSaved()
 {
     m_savedText = AdvMemo1->text();
     m_savedDesign = vqQueryBuilder1->SQL();
+    m_savedLayout = vqQueryBuilder1->Builder()->SaveLayoutToXML();
 }
 
 bool TFQBuilder::hasUnsavedWork() const
 {
-    return !m_closeConfirmed && (AdvMemo1->text() != m_savedText || vqQueryBuilder1->SQL() != m_savedDesign);
+    // The layout is compared as a saved query would store it: a box moved, sized or collapsed counts, a
+    // drag back to where the box stood does not, and neither does anything the layout leaves out.
+    return !m_closeConfirmed && (AdvMemo1->text() != m_savedText || vqQueryBuilder1->SQL() != m_savedDesign ||
+                                 vqQueryBuilder1->Builder()->SaveLayoutToXML() != m_savedLayout);
 }
 
 bool TFQBuilder::confirmClose()

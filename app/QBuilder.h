@@ -87,8 +87,8 @@ public:
     // Throws when the settings name an SQLite file that does not exist: connecting would create it
     // empty and report success.
     static void refuseMissingSqliteFile(const dac::ConnectionSettings &settings);
-    // Takes the editor's text and the design as saved (a window opens with both empty): closing asks
-    // about them only after either has changed.
+    // Takes the editor's text and the design with its boxes as saved (a window opens with both empty):
+    // closing asks about them only after either has changed.
     void markSaved();
     bool hasUnsavedWork() const;
     // When the work has changed, asks whether to save it ("Sim", "Não", "Cancelar"); "Sim" saves
@@ -177,6 +177,8 @@ private:
     bool m_closeConfirmed = false;
     QString m_savedText;
     QString m_savedDesign;
+    // The builder's layout XML at the last save or open.
+    QString m_savedLayout;
     QString m_querySql;
     dac::ResultStreamModel *m_resultModel = nullptr;
 };

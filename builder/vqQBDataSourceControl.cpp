@@ -268,12 +268,11 @@ void TvqQueryBuilderDataSourceControl::LoadState(TvqQueryBuilderControlOwner *Ow
             AutoSize();
             D->SetWidth(width());
             D->SetHeight(height());
-        } else if (H != 0) {
-            resize(W, H);
         } else {
-            resize(W, height());
-            AdjustHeight();
-            D->SetHeight(height());
+            // Height 0 is a collapsed box: SaveState keeps it so, and so does a layout read while the
+            // box did not exist (its pane not shown yet). Any other height is an expanded one.
+            SetCollapsed(H == 0);
+            resize(W, H == 0 ? height() : H);
         }
     } else {
         AutoSize();

@@ -111,6 +111,13 @@ TvqDatasource *vqAddLinkedObject(TvqDatasource *Datasource, TvqMetadataRelation 
     TvqMetadataObject *Other = KeyHere ? Relation->GetChildObject() : Relation->GetKeyObject();
     if (!Other)
         return nullptr;
+    // The field pairs are taken first: loading the added object's fields may read its keys again and
+    // put a new copy of the relation in this one's place.
+    QList<std::pair<QString, QString>> Pairs;
+    const int Count = std::min(Relation->KeyFields()->GetCount(), Relation->ChildFields()->GetCount());
+    for (int K = 0; K < Count; ++K)
+        Pairs.append(
+            {OwnName(Relation->KeyFields()->GetItem(K)), OwnName(Relation->ChildFields()->GetItem(K))});
     TvqDatasource *Added = nullptr;
     TvqDatasource *ChildSide = nullptr;
     vqInUpdate(Block, [&] {
@@ -120,10 +127,8 @@ TvqDatasource *vqAddLinkedObject(TvqDatasource *Datasource, TvqMetadataRelation 
             return;
         TvqDatasource *KeySide = KeyHere ? Datasource : Added;
         ChildSide = KeyHere ? Added : Datasource;
-        const int Count = std::min(Relation->KeyFields()->GetCount(), Relation->ChildFields()->GetCount());
-        for (int K = 0; K < Count; ++K)
-            Block->CreateLink(KeySide, OwnName(Relation->KeyFields()->GetItem(K)), ChildSide,
-                              OwnName(Relation->ChildFields()->GetItem(K)));
+        for (const auto &[KeyField, ChildField] : Pairs)
+            Block->CreateLink(KeySide, KeyField, ChildSide, ChildField);
     });
     // The box that holds the child fields comes into view once the boxes have followed the model.
     if (ChildSide && !ChildSide->IsDestroying())

@@ -273,19 +273,46 @@ void TvqSQLiteSyntaxProvider::GetDatabasesList(TvqBaseSQLContext *Context, dac::
     TvqBaseSyntaxProvider::GetDatabasesList(Context, Connection, Names);
 }
 
-void TvqSQLiteSyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context, dac::Connection *Connection,
-                                                  TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
-                                                  const TSQLQualifiedName *Database)
+namespace {
+
+// Runs a catalog routine into Container for Database (null: the default one); false when the routine
+// could not. Relations go to the side the container asks for, where a table's own field load puts
+// them, so that its copies replace these.
+bool LoadIntoContainer(bool (*Routine)(const TvqLoadMetadataArgs &), bool CaseSensitive,
+                       TvqBaseSQLContext *Context, dac::Connection *Connection,
+                       TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
+                       const TSQLQualifiedName *Database)
 {
     TvqProviderLoadEnvironment env(RequireContextMetadataProvider(Context), Connection, SQLiteServer());
-    TvqContainerLoadTarget target(Container, Context, IsIdentCaseSensitive());
+    TvqContainerLoadTarget target(Container, Context, CaseSensitive);
+    target.SetLoadInvertedRelations(Container->LoadInvertedRelations);
     TvqLoadMetadataArgs args;
     args.Env = &env;
     args.Container = &target;
     args.Filter = Filter;
     args.DatabaseName = NameParts(Database);
-    if (!SQLiteLoadMetadataObjects(args))
+    return Routine(args);
+}
+
+} // namespace
+
+void TvqSQLiteSyntaxProvider::LoadMetadataObjects(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                  TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
+                                                  const TSQLQualifiedName *Database)
+{
+    if (!LoadIntoContainer(SQLiteLoadMetadataObjects, IsIdentCaseSensitive(), Context, Connection, Container,
+                           Filter, Database))
         TvqBaseSyntaxProvider::LoadMetadataObjects(Context, Connection, Container, Filter, Database);
+}
+
+void TvqSQLiteSyntaxProvider::LoadMetadataRelations(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                                                    TvqMetadataContainer *Container,
+                                                    TvqMetadataFilter *Filter,
+                                                    const TSQLQualifiedName *Database)
+{
+    if (!LoadIntoContainer(SQLiteLoadMetadataRelations, IsIdentCaseSensitive(), Context, Connection,
+                           Container, Filter, Database))
+        TvqBaseSyntaxProvider::LoadMetadataRelations(Context, Connection, Container, Filter, Database);
 }
 
 std::unique_ptr<TSQLQualifiedName>

@@ -52,6 +52,12 @@ public:
     void LoadMetadataObjects(TvqBaseSQLContext *Context, dac::Connection *Connection,
                              TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
                              const TSQLQualifiedName *Database) override;
+    // Every table's foreign keys in one statement over the foreign_key_list pragma, so that a table
+    // knows the tables that reference it before any of them has its fields loaded (SQLite has no
+    // catalog view of incoming keys); else the base answer.
+    void LoadMetadataRelations(TvqBaseSQLContext *Context, dac::Connection *Connection,
+                               TvqMetadataContainer *Container, TvqMetadataFilter *Filter,
+                               const TSQLQualifiedName *Database) override;
     // "main".
     std::unique_ptr<TSQLQualifiedName> GetDefaultDatabaseName(TvqBaseSQLContext *Context,
                                                               dac::Connection *Connection) override;

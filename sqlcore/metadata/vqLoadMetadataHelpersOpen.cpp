@@ -362,6 +362,9 @@ bool SQLiteLoadMetadataRelations(const TvqLoadMetadataArgs &args)
     fetcher.FKFieldColumn = QStringLiteral("FK_FIELD_NAME");
     fetcher.OrdinalColumn = QStringLiteral("ORDINAL");
     fetcher.RelationIdColumn = QStringLiteral("RELATION_ID");
+    // The rows name no database: both ends lie in the one loaded, named as its objects were.
+    if (!args.DatabaseName.isEmpty())
+        fetcher.PKDatabaseName = fetcher.FKDatabaseName = env.QuoteName(args.DatabaseName);
     return RunRelations(fetcher, args, "SQLite relations");
 }
 

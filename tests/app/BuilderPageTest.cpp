@@ -19,6 +19,7 @@
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqAddObjectForm.h"
+#include "builder/vqQBDataSourceControl.h"
 #include "builder/vqQBDesignHost.h"
 #include "builder/vqQBFieldsList.h"
 #include "builder/vqQBTabs.h"
@@ -27,8 +28,6 @@
 #include "builder/vqQueryBuilderWidget.h"
 #include "fixtures/menu_script.h"
 #include "fixtures/test_servers.h"
-#include "platform/dac/Connection.h"
-#include "platform/dac/Query.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 
 #include <QInputDialog>
@@ -44,7 +43,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -54,24 +52,11 @@ using lumora::test::TestServer;
 #define APP_SERVER SQLite
 #define APP_SERVER_KIND 15
 #endif
-#define VQB_CAT2(a, b) a##b
-#define VQB_CAT(a, b) VQB_CAT2(a, b)
-#define VQB_SUITE VQB_CAT(APP_SERVER, BuilderPage)
+#define VQB_SUITE APP_SERVER_SUITE(BuilderPage)
 
 namespace {
 
 constexpr TestServer kServer = TestServer::APP_SERVER;
-
-QList<TvqDatasource *> datasources(TFQBuilder *window)
-{
-    QList<TvqDatasource *> list;
-    window->vqQueryBuilder1->Builder()
-        ->RootQuery()
-        ->ActiveUnionSubQuery()
-        ->DatasourceGroup()
-        ->CollectDatasources(list);
-    return list;
-}
 
 int linkCount(TvqUnionSubQuery *block)
 {
@@ -122,6 +107,32 @@ template <class T> QString whereAre(TFQBuilder *window)
         .arg(outside);
 }
 
+// The box that shows the datasource on its design pane.
+TvqQueryBuilderDataSourceControl *boxOf(TvqDatasource *source)
+{
+    return dynamic_cast<TvqQueryBuilderDataSourceControl *>(source->GetControl(0));
+}
+
+// A drag as the user makes it: the button pressed at grab (box coordinates), the mouse moved through
+// the offsets from there, released at the last one. The points are fixed on the screen at the press,
+// as the box follows the mouse.
+void drag(QWidget *box, QPoint grab, const QList<QPoint> &offsets)
+{
+    const QPoint start = box->mapToGlobal(grab);
+    QTest::mousePress(box, Qt::LeftButton, {}, grab);
+    for (const QPoint offset : offsets)
+        QTest::mouseMove(box, box->mapFromGlobal(start + offset));
+    QTest::mouseRelease(box, Qt::LeftButton, {}, box->mapFromGlobal(start + offsets.last()));
+    QCoreApplication::processEvents();
+}
+
+// Where a box is caught to move it (its caption) and to size it (its lower right corner).
+const QPoint caption(24, 8);
+QPoint corner(const QWidget *box)
+{
+    return QPoint(box->width() - 2, box->height() - 2);
+}
+
 // Closes target (a query window's frame or the main window) as a user would, answering the question
 // about unsaved work, if one comes, with answer. Returns the question's text, empty when none came.
 QString closeAnswering(QWidget *target, QMessageBox::StandardButton answer)
@@ -145,87 +156,15 @@ QString closeAnswering(QWidget *target, QMessageBox::StandardButton answer)
     return question;
 }
 
-class VQB_SUITE : public ::testing::Test
+class VQB_SUITE : public BuilderPageFixture
 {
 protected:
-    SqliteStore store;
-    std::unique_ptr<TFQB> shell;
-    dac::ConnectionSettings server;
-    QString customers, orders;
-    TFQBuilder *window = nullptr;
+    VQB_SUITE() : BuilderPageFixture(kServer, APP_SERVER_KIND, QStringLiteral("vqb")) {}
 
-    void SetUp() override
-    {
-        LUMORA_REQUIRE_SERVER(kServer);
-        server = lumora::test::serverSettings(kServer);
-        customers = lumora::test::uniqueObjectName(QStringLiteral("vqb_clientes"));
-        orders = lumora::test::uniqueObjectName(QStringLiteral("vqb_pedidos"));
-        {
-            dac::Connection direct(server);
-            direct.connect();
-            for (const QString &sql :
-                 {QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, nome VARCHAR(40))").arg(customers),
-                  QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, cliente_id INTEGER REFERENCES "
-                                 "%2(id), total INTEGER)")
-                      .arg(orders, customers),
-                  QStringLiteral("INSERT INTO %1 VALUES (1, 'Ana'), (2, 'Rui')").arg(customers),
-                  QStringLiteral("INSERT INTO %1 VALUES (10, 1, 5), (11, 1, 7), (12, 2, 9)").arg(orders)}) {
-                dac::Query q(direct);
-                q.setSql(sql);
-                q.execute();
-            }
-        }
-        shell = std::make_unique<TFQB>(store.settings());
-        shell->resize(1280, 860);
-        shell->show();
-        registerAndLogIn(*shell, QStringLiteral("vqb@example.com"), QStringLiteral("senha123"));
-        ASSERT_EQ(connect(), QStringLiteral("Conexão Realizada com Sucesso"));
-        window = shell->activeQueryWindow();
-        ASSERT_NE(window, nullptr);
-    }
-
-    void TearDown() override
-    {
-        shell.reset();
-        if (customers.isEmpty() || kServer == TestServer::SQLite)
-            return;
-        dac::Connection direct(server);
-        direct.connect();
-        for (const QString &table : {orders, customers}) {
-            dac::Query q(direct);
-            q.setSql(QStringLiteral("DROP TABLE IF EXISTS ") + table);
-            q.execute();
-        }
-    }
-
-    QString connect()
-    {
-        ProfileInput input;
-        input.kind = APP_SERVER_KIND;
-        input.server = server.server;
-        input.port = server.port ? QString::number(server.port) : QString();
-        input.database = server.database;
-        input.user = server.user;
-        input.password = server.password;
-        input.name = QStringLiteral("Banco");
-        return connectProfile(*shell, input);
-    }
-
-    TvqTreeViewMetadata *tree() const { return window->vqQueryBuilder1->findChild<TvqTreeViewMetadata *>(); }
+    TvqTreeViewMetadata *tree() const { return metadataTree(window); }
 
     // The metadata tree's node of the table, once the background load has shown it.
-    QTreeWidgetItem *tableNode(const QString &table) const
-    {
-        QTreeWidgetItem *found = nullptr;
-        waitFor([&] {
-            for (QTreeWidgetItemIterator it(tree()); *it; ++it)
-                if (TvqMetadataObject *object = TvqTreeViewMetadata::NodeObject(*it))
-                    if (object->GetShortName().compare(table, Qt::CaseInsensitive) == 0)
-                        found = *it;
-            return found != nullptr;
-        });
-        return found;
-    }
+    QTreeWidgetItem *tableNode(const QString &table) const { return apptest::tableNode(window, table); }
 
     void save(const QString &name)
     {
@@ -512,11 +451,8 @@ TEST_F(VQB_SUITE, ClosingAWindowAsksOnlyWhenItsTextOrDesignChanged)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        if (!window) {
-            ASSERT_EQ(connect(), QStringLiteral("Conexão Realizada com Sucesso"));
-            window = shell->activeQueryWindow();
-            ASSERT_NE(window, nullptr);
-        }
+        if (!window)
+            ASSERT_NO_FATAL_FAILURE(openWindow());
         window->RzPageControl1->setCurrentIndex(0);
         window->AdvMemo1->setFocus();
         c.change();
@@ -525,6 +461,119 @@ TEST_F(VQB_SUITE, ClosingAWindowAsksOnlyWhenItsTextOrDesignChanged)
         EXPECT_EQ(waitFor([&] { return alive.isNull() || alive->isClosing(); }, 2000), c.closes);
         if (c.closes)
             window = nullptr;
+    }
+}
+
+// Every change of the boxes that a saved query keeps is unsaved work: moved by the caption, sized by the
+// corner, collapsed, fitted to the fields from the caption's menu, in the main query or inside a derived
+// table, in the window that saved it or in one that reopened it, closing the window or quitting. A drag
+// that ends where it began, and a reopened query left alone (a collapsed box stays collapsed), close
+// without a question.
+TEST_F(VQB_SUITE, ClosingAsksWhenABoxWasMovedSizedOrCollapsedAfterSaving)
+{
+    const QString question = QStringLiteral("Deseja Salvar as Alterações de \"Caixas\"?");
+    const QString flat = QStringLiteral("SELECT c.nome FROM %1 c").arg(customers);
+    const QString derived = QStringLiteral("SELECT d.nome FROM (SELECT c.nome FROM %1 c) d").arg(customers);
+    using Change = std::function<void(TvqQueryBuilderDataSourceControl *)>;
+    const Change nothing = [](TvqQueryBuilderDataSourceControl *) {};
+    const Change move = [](TvqQueryBuilderDataSourceControl *box) { drag(box, caption, {QPoint(60, 40)}); };
+    const struct
+    {
+        const char *what;
+        QString sql;
+        bool collapsedWhenSaved;
+        bool reopened;
+        Change change;
+        bool asks;
+        bool quits = false; // the main window is closed instead of the query window
+    } cases[] = {
+        {"nothing", flat, false, false, nothing, false},
+        {"moved", flat, false, false, move, true},
+        {"moved away and back in one drag", flat, false, false,
+         [](TvqQueryBuilderDataSourceControl *box) {
+             drag(box, caption, {QPoint(60, 40), QPoint(0, 0)});
+         },
+         false},
+        {"sized by the corner", flat, false, false,
+         [](TvqQueryBuilderDataSourceControl *box) { drag(box, corner(box), {QPoint(40, 20)}); }, true},
+        {"collapsed", flat, false, false,
+         [](TvqQueryBuilderDataSourceControl *box) {
+             QTest::mouseClick(box->CollapseButton(), Qt::LeftButton);
+         },
+         true},
+        {"fitted to its fields", flat, false, false,
+         [](TvqQueryBuilderDataSourceControl *box) {
+             lumora::test::MenuScript script({QStringLiteral("Ajustar a altura do objeto")});
+             lumora::test::RightClick(box, caption);
+             lumora::test::CloseMenus();
+             EXPECT_EQ(script.Failure(), QString());
+         },
+         true},
+        {"moved inside a derived table", derived, false, false, move, true},
+        {"reopened", derived, false, true, nothing, false},
+        {"reopened with a collapsed box", flat, true, true, nothing, false},
+        {"reopened and moved", flat, false, true, move, true},
+        {"reopened and expanded", flat, true, true,
+         [](TvqQueryBuilderDataSourceControl *box) {
+             QTest::mouseClick(box->CollapseButton(), Qt::LeftButton);
+         },
+         true},
+        {"moved, then the program quit", flat, false, false, move, true, true},
+    };
+    auto pages = [&] { return window->vqQueryBuilder1->findChild<TvqQueryBuilderPageControl *>(); };
+    // The customers box, on the tab of the subquery that holds it (shown with a click on its tab).
+    auto customersBox = [&]() -> TvqQueryBuilderDataSourceControl * {
+        window->RzPageControl1->setCurrentIndex(1);
+        QTabBar *tabs = pages()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tabs->count() - 1).center());
+        QTest::qWait(20);
+        QList<TvqDatasource *> sources;
+        window->vqQueryBuilder1->Builder()
+            ->ActiveSubQuery()
+            ->ActiveUnionSubQuery()
+            ->DatasourceGroup()
+            ->CollectDatasources(sources);
+        for (TvqDatasource *source : sources)
+            if (source->GetNameInQuery() == QLatin1String("c"))
+                return boxOf(source);
+        return nullptr;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!window)
+            ASSERT_NO_FATAL_FAILURE(openWindow());
+        window->vqQueryBuilder1->SetSQL(c.sql);
+        TvqQueryBuilderDataSourceControl *box = customersBox();
+        ASSERT_NE(box, nullptr);
+        // Taller than its fields need, so that fitting it changes it.
+        drag(box, corner(box), {QPoint(0, 30)});
+        if (c.collapsedWhenSaved)
+            QTest::mouseClick(box->CollapseButton(), Qt::LeftButton);
+        save(QStringLiteral("Caixas"));
+        ASSERT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
+        if (c.reopened) {
+            EXPECT_EQ(closeAnswering(window->parentWidget(), QMessageBox::Cancel), QString());
+            ASSERT_TRUE(waitFor([&] { return shell->queryWindows().isEmpty(); }));
+            ASSERT_NO_FATAL_FAILURE(openWindow());
+            openFirstSavedQuery();
+            ASSERT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
+            // The metadata load ends and binds the reopened box to its table.
+            ASSERT_NE(tableNode(customers), nullptr);
+            box = customersBox();
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(waitFor([&] { return box->Datasource()->GetMetadataObject() != nullptr; }));
+            EXPECT_EQ(box->IsCollapsed(), c.collapsedWhenSaved);
+        }
+        c.change(box);
+        QPointer<TFQBuilder> alive(window);
+        QWidget *closed = c.quits ? static_cast<QWidget *>(shell.get()) : window->parentWidget();
+        EXPECT_EQ(closeAnswering(closed, QMessageBox::No), c.asks ? question : QString());
+        if (c.quits) {
+            EXPECT_FALSE(shell->isVisible());
+            break;
+        }
+        ASSERT_TRUE(waitFor([&] { return alive.isNull() || alive->isClosing(); }, 2000));
+        window = nullptr;
     }
 }
 

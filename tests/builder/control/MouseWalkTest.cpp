@@ -699,8 +699,9 @@ TEST_F(MouseWalk, TheLinkedObjectsButtonOffersTheLinkedObjects)
         if (LastMenu->Items()->Item(I)->Caption == QLatin1String("clientes"))
             Clientes = LastMenu->Items()->Item(I);
     }
-    // The objects pedidos refers to; those referring to it are known once their relations are loaded.
-    EXPECT_TRUE(Captions.contains(QStringLiteral("clientes"))) << Captions.join(u' ').toStdString();
+    // The objects referring to pedidos, then those it refers to: both known from the metadata load,
+    // before either has a box of its own.
+    EXPECT_EQ(Captions, (QStringList{QStringLiteral("itens_pedido"), QStringLiteral("clientes")}));
     ASSERT_NE(Clientes, nullptr);
     Clientes->Click();
     Flush();

@@ -253,6 +253,56 @@ TEST_F(SQLiteServer, ForeignKeysWithoutParentColumnsReferToThePrimaryKey)
               "fk main.nokey()->(z); fk main.p(b,a)->(pb,pa); fk main.t(id)->(tid)");
 }
 
+// The metadata load reads every table's foreign keys at once, so that a table knows the tables that
+// reference it before any of them has had its fields loaded; a table's own field load then reads the
+// same keys again and leaves one copy of each.
+TEST_F(SQLiteServer, TheMetadataLoadKnowsTheKeysThatReferenceEachTable)
+{
+    Exec(QStringLiteral("CREATE TABLE p (a INTEGER, b TEXT, PRIMARY KEY (b, a))"));
+    Exec(QStringLiteral("CREATE TABLE \"c\"\"q\" (pb TEXT, pa INTEGER, tid INTEGER REFERENCES t(id), "
+                        "FOREIGN KEY (pb, pa) REFERENCES p)"));
+    Exec(QStringLiteral("CREATE TABLE aux.r (wy TEXT, wx INTEGER, FOREIGN KEY (wy, wx) REFERENCES w)"));
+    const struct
+    {
+        QString database; // empty: the default one, which the loaded names leave out
+        bool inverted;
+        QString table; // whose relations are read
+        QString child; // whose fields are loaded afterwards
+        std::string relations;
+    } cases[] = {
+        {QString(), false, QStringLiteral("t"), QStringLiteral("u"), ".c\"q(tid)->(id); .u(tid)->(id)"},
+        {QString(), false, QStringLiteral("p"), QStringLiteral("c\"q"), ".c\"q(pb,pa)->(b,a)"},
+        {QString(), true, QStringLiteral("c\"q"), QStringLiteral("c\"q"),
+         "fk .p(b,a)->(pb,pa); fk .t(id)->(tid)"},
+        {QStringLiteral("aux"), false, QStringLiteral("w"), QStringLiteral("r"), "aux.r(wy,wx)->(y,x)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        Container = std::make_unique<TvqMetadataContainer>(nullptr, &Context);
+        Context.SetMetadataContainer(Container.get());
+        Container->LoadInvertedRelations = c.inverted;
+        std::unique_ptr<TSQLQualifiedName> database;
+        if (!c.database.isEmpty()) {
+            database = std::make_unique<TSQLQualifiedName>(&Context);
+            database->Insert(0, TastTokenIdentifier::CreateWithName(&Context, c.database, false));
+        }
+        Provider.LoadMetadataObjects(&Context, Connection.get(), Container.get(), nullptr, database.get());
+        Provider.LoadMetadataRelations(&Context, Connection.get(), Container.get(), nullptr, database.get());
+        auto loaded = [this](const QString &Name) -> TvqMetadataTable * {
+            for (int i = 0; i < Container->Count(); ++i)
+                if (Container->GetItem(i)->Name() && Container->GetItem(i)->Name()->Text() == Name)
+                    return dynamic_cast<TvqMetadataTable *>(Container->GetItem(i));
+            return nullptr;
+        };
+        TvqMetadataTable *table = loaded(c.table);
+        TvqMetadataTable *child = loaded(c.child);
+        ASSERT_TRUE(table && child);
+        EXPECT_EQ(Relations(table).toStdString(), c.relations);
+        Provider.LoadTableFields(&Context, Connection.get(), child);
+        EXPECT_EQ(Relations(table).toStdString(), c.relations);
+    }
+}
+
 TEST_F(SQLiteServer, RowsAreTheSameAfterTheRoundTrip)
 {
     int run = 0;
