@@ -400,4 +400,44 @@ TEST_F(AddedBoxes, EveryAddedObjectGetsAFreePlace)
     }
 }
 
+// A new derived table, a reference to a new CTE and the copy of a SELECT holding one start with no
+// fields; once the user gives their query a table, each box shows all its rows, as a box read from SQL
+// does, and its datasource keeps that height.
+TEST_F(AddedBoxes, ANewBoxGrowsToItsFieldsWhenTheyBecomeKnown)
+{
+    const struct
+    {
+        const char *What;
+        QStringList Steps;
+    } Cases[] = {
+        {"derived table", {"Add Derived Table", "tab 1", "Add Object: orders", "tab 0"}},
+        {"new CTE",
+         {"Add Common Table Expression > Add New Common Table Expression", "tab 1", "Add Object: orders",
+          "tab 0"}},
+        {"copied SELECT",
+         {"Add Common Table Expression > Add New Common Table Expression", "Union > Copy Union Sub-Query",
+          "tab 1", "Add Object: orders", "tab 0"}},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        SetSQL(QStringLiteral("SELECT cid FROM customers"));
+        for (const QString &Step : C.Steps)
+            Do(Step);
+        ASSERT_EQ(Builder->ActiveSubQuery(), Builder->RootQuery());
+        for (TvqUnionSubQuery *Union : Builder->RootQuery()->UnionSubQueries()) {
+            QList<TvqDatasource *> List;
+            Union->DatasourceGroup()->CollectDatasources(List);
+            ASSERT_EQ(List.size(), 2);
+            auto *New = dynamic_cast<TvqQueryBuilderDataSourceControl *>(List[1]->GetControl(0));
+            ASSERT_TRUE(New);
+            // The star row and the three fields of orders, with the collapse button under them.
+            EXPECT_EQ(New->FieldsList()->Count(), 4);
+            EXPECT_EQ(New->ClientHeight(),
+                      New->FieldsList()->GetItemsHeight() + New->CollapseButton()->height())
+                << Places(Union).join(u' ').toStdString();
+            EXPECT_FALSE(Places(Union).join(u' ').contains(u'/')) << Places(Union).join(u' ').toStdString();
+        }
+    }
+}
+
 } // namespace
