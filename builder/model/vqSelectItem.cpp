@@ -24,6 +24,8 @@ TvqSelectItem::TvqSelectItem(TvqSelectList *List) : FSelectList(List) {}
 TvqSelectItem::~TvqSelectItem()
 {
     TvqSelectRowsBySource::RowsChanged();
+    if (TvqQueryBuilder *B = FSelectList->Builder())
+        B->SelectItemFreed(this);
 }
 
 // Read from the node's class record: a row is asked what it holds at every step (CanOutput, CanSort,
@@ -134,7 +136,7 @@ void TvqSelectItem::SetExpressionText(const QString &Text)
         Constant->AddString(SQLQuote(T));
         Node = std::move(Constant);
         if (TvqQueryBuilder *B = FSelectList->Builder())
-            B->DoNotice(vqLocalizedFormat("vqQBExpressionKeptAsString", {T}));
+            B->DoNotice(vqLocalizedFormat("vqQBExpressionKeptAsString", {T}), this);
     }
     DropSortExpression();
     SetFromASTNode(std::move(Node), true);

@@ -506,6 +506,36 @@ TEST_F(MouseWalk, AnExpressionNotUnderstoodIsKeptAsAStringWithAMessage)
         << Message()->text().toStdString();
 }
 
+// However long the text not understood, the message about it takes one line under the panes, and it
+// goes with the row that holds the text: deleting another row keeps it, deleting that row ends it.
+TEST_F(MouseWalk, TheMessageAboutATextNotUnderstoodIsOneLineAndGoesWithItsRow)
+{
+    SelectPortuguese();
+    Widget->SetSQL(QStringLiteral("Select c.nome, c.email From clientes c"));
+    Flush();
+    const int Panes = Widget->DesignPane()->height();
+    const QString Text = QStringLiteral("c.cidade || ((") + QString(20, u'x') + QStringLiteral(" ") +
+                         QString(120, u'y') + QStringLiteral(" || ") + QString(120, u'z');
+    TypeIntoCell(slcExpression, EmptyRow(), Text);
+    ASSERT_TRUE(Message()->isVisible());
+    EXPECT_TRUE(Message()->toolTip().contains(Text)) << Message()->toolTip().toStdString();
+    const int Line = Message()->fontMetrics().lineSpacing();
+    EXPECT_LT(Message()->height(), 2 * Line) << "line " << Line;
+    EXPECT_GE(Widget->DesignPane()->height(), Panes - 2 * Line);
+
+    const auto DeleteRow = [this](int Row) {
+        ShownGrid()->SetCurrentCell(ShownGrid()->ColumnIndex(slcAlias), Row);
+        QTest::keyClick(ShownGrid(), Qt::Key_Delete, Qt::ControlModifier);
+        Flush();
+    };
+    DeleteRow(2);
+    ASSERT_EQ(ShownGrid()->SelectList()->GetCount(), 3);
+    EXPECT_TRUE(Message()->isVisible());
+    DeleteRow(2);
+    ASSERT_EQ(Sql(), "Select c.nome From clientes c");
+    EXPECT_FALSE(Message()->isVisible());
+}
+
 // The grid's titles show whole in Portuguese at the default widths.
 TEST_F(MouseWalk, GridTitlesFitTheirPortugueseCaptions)
 {
@@ -750,7 +780,6 @@ TEST_F(MouseWalk, AFocusedLinkShowsAboveTheBoxes)
     EXPECT_TRUE(Dark(Hidden));
 }
 
-
 // A CTE's column list follows the columns the user edits in the CTE's grid, each name staying with its
 // column, and the server runs what the builder writes; a list loaded from text stays as written.
 TEST_F(MouseWalk, ACteColumnListFollowsItsColumnsEditedInTheGrid)
@@ -772,7 +801,8 @@ TEST_F(MouseWalk, ACteColumnListFollowsItsColumnsEditedInTheGrid)
         };
     };
     const Case Cases[] = {
-        {"a column typed in", Cte, [this] { TypeIntoCell(slcExpression, EmptyRow(), QStringLiteral("p.data")); },
+        {"a column typed in", Cte,
+         [this] { TypeIntoCell(slcExpression, EmptyRow(), QStringLiteral("p.data")); },
          "With r(pid, cid, data) As (Select p.id, p.cliente_id, p.data From pedidos p) Select r.pid, r.cid "
          "From r"},
         {"the first column deleted", Cte, KeyOnRow(1, Qt::Key_Delete),
@@ -780,7 +810,8 @@ TEST_F(MouseWalk, ACteColumnListFollowsItsColumnsEditedInTheGrid)
         {"the first column moved down", Cte, KeyOnRow(1, Qt::Key_Down),
          "With r(cid, pid) As (Select p.cliente_id, p.id From pedidos p) Select r.pid, r.cid From r"},
         {"a column aliased", Cte, [this] { TypeIntoCell(slcAlias, 1, QStringLiteral("ident")); },
-         "With r(pid, cid) As (Select p.id As ident, p.cliente_id From pedidos p) Select r.pid, r.cid From r"},
+         "With r(pid, cid) As (Select p.id As ident, p.cliente_id From pedidos p) Select r.pid, r.cid From "
+         "r"},
         {"a column typed into a list loaded longer than the columns",
          QStringLiteral("With r(pid, cid) As (Select p.id From pedidos p) Select * From r"),
          [this] { TypeIntoCell(slcExpression, EmptyRow(), QStringLiteral("p.cliente_id")); },
