@@ -303,7 +303,11 @@ protected:
         Builder->SetSyntaxProvider(Dialect.get());
         Builder->PopupHandler = [this](TvqPopupMenu *Menu, QPoint At) { Host->ShowPopupMenu(Menu, At); };
     }
-    ~AddedBoxes() override { TvqDialogHooks::RunModal = nullptr; }
+    ~AddedBoxes() override
+    {
+        TvqDialogHooks::RunModal = nullptr;
+        Builder->SetSyntaxProvider(Provider.get());
+    }
 
     // One step: "tab N" clicks a subquery tab; "Add Object: a, b" chooses the tables in the dialog and
     // adds them with one click; anything else is a menu path ("A > B").
