@@ -223,6 +223,10 @@ public:
             AddObjectDialogRunner(this);
     }
     std::function<void(TvqQueryBuilder *)> AddObjectDialogRunner;
+    // Selects the node's entry in the query-structure tree, when TreeVisible, through the handler the
+    // design widgets set; nothing without one. The active parts call it as they change.
+    void SelectInStructureTree(TvqQueryBuilderControlOwner *Node);
+    std::function<void(TvqQueryBuilderControlOwner *)> StructureTreeSelector;
 
     // Errors of the metadata-loading thread: queued from any thread, handed to OnThreadException on the
     // UI thread, one call per error in arrival order.

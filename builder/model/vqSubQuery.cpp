@@ -198,6 +198,8 @@ void TvqSubQuery::ShowActiveUnionSubQuery()
         Button->SetDown(true);
     if (TvqNodeControl *Panel = FActiveUnionSubQuery->GetTabSheet())
         Panel->SetVisible(true);
+    if (Builder())
+        Builder()->SelectInStructureTree(FActiveUnionSubQuery);
 }
 
 // ---------------------------------------------------------------------------------------------------
