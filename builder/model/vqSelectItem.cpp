@@ -188,7 +188,7 @@ void TvqSelectItem::SetAliasInternal(const QString &Text)
 void TvqSelectItem::SetOutput(bool Value)
 {
     if (Value && !CanOutput())
-        throw Exception(QStringLiteral("This expression is not selectable"));
+        throw Exception(vqLocalizedMessage("vqQBCantSelectExpression"));
     if (FOutput == Value)
         return;
     FOutput = Value;
@@ -471,7 +471,7 @@ void TvqSelectItem::EditConditionType(int Value)
 void TvqSelectItem::EditOutput(bool Value)
 {
     if (Value && !CanOutput())
-        throw Exception(QStringLiteral("This expression is not selectable"));
+        throw Exception(vqLocalizedMessage("vqQBCantSelectExpression"));
     FOutput = Value;
     if (FOutput && CanGroup() && FSelectList->HasGrouping() && !IsAggregated())
         FGrouping = true;
