@@ -11,7 +11,6 @@
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUserMessageParams.h"
-#include "dialects/generic/vqGenericDialects.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
@@ -22,7 +21,6 @@
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/metadata/vqMetadataRelation.h"
 #include "sqlcore/parser/vqSQLContext.h"
-#include "sqlcore/parser/vqSyntaxProvider.h"
 
 namespace {
 
@@ -416,9 +414,7 @@ namespace {
 // output in the language chosen, with the built-in English without one.
 TEST_F(SelectList, ARowThatCannotBeAColumnSaysSoInTheLanguageChosen)
 {
-    std::unique_ptr<TvqBaseSyntaxProvider> Sql92 = CreateSyntaxProviderByName(QStringLiteral("sql92"));
-    Builder->SetSyntaxProvider(Sql92.get());
-    Provider = std::move(Sql92);
+    UseDialect(QStringLiteral("sql92"));
     Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
     TvqSelectItem *Row = List()->AddExpression(QStringLiteral("a > 1"));
     ASSERT_FALSE(Row->CanOutput());
