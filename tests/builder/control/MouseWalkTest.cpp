@@ -780,6 +780,7 @@ TEST_F(MouseWalk, AFocusedLinkShowsAboveTheBoxes)
     EXPECT_TRUE(Dark(Hidden));
 }
 
+
 // A CTE's column list follows the columns the user edits in the CTE's grid, each name staying with its
 // column, and the server runs what the builder writes; a list loaded from text stays as written.
 TEST_F(MouseWalk, ACteColumnListFollowsItsColumnsEditedInTheGrid)
@@ -801,8 +802,7 @@ TEST_F(MouseWalk, ACteColumnListFollowsItsColumnsEditedInTheGrid)
         };
     };
     const Case Cases[] = {
-        {"a column typed in", Cte,
-         [this] { TypeIntoCell(slcExpression, EmptyRow(), QStringLiteral("p.data")); },
+        {"a column typed in", Cte, [this] { TypeIntoCell(slcExpression, EmptyRow(), QStringLiteral("p.data")); },
          "With r(pid, cid, data) As (Select p.id, p.cliente_id, p.data From pedidos p) Select r.pid, r.cid "
          "From r"},
         {"the first column deleted", Cte, KeyOnRow(1, Qt::Key_Delete),
@@ -810,8 +810,7 @@ TEST_F(MouseWalk, ACteColumnListFollowsItsColumnsEditedInTheGrid)
         {"the first column moved down", Cte, KeyOnRow(1, Qt::Key_Down),
          "With r(cid, pid) As (Select p.cliente_id, p.id From pedidos p) Select r.pid, r.cid From r"},
         {"a column aliased", Cte, [this] { TypeIntoCell(slcAlias, 1, QStringLiteral("ident")); },
-         "With r(pid, cid) As (Select p.id As ident, p.cliente_id From pedidos p) Select r.pid, r.cid From "
-         "r"},
+         "With r(pid, cid) As (Select p.id As ident, p.cliente_id From pedidos p) Select r.pid, r.cid From r"},
         {"a column typed into a list loaded longer than the columns",
          QStringLiteral("With r(pid, cid) As (Select p.id From pedidos p) Select * From r"),
          [this] { TypeIntoCell(slcExpression, EmptyRow(), QStringLiteral("p.cliente_id")); },
