@@ -131,6 +131,10 @@ void TvqQueryBuilderDataSourceControl::SetCaption(const QString &Text)
 
 void TvqQueryBuilderDataSourceControl::SetFields()
 {
+    // A box sized to a list without fields (a new derived table or CTE, a table whose metadata is not
+    // in yet) grows to its fields once they are known, as a box made with them does; a box made taller
+    // keeps its height.
+    const bool Grow = !FLoading && !FCollapsed && !ListsFields() && height() <= FittedHeight();
     FFieldsList->Clear();
     TSQLFromSource *Source = FDatasource->FromSource();
     TvqBaseSyntaxProvider *Provider =
@@ -147,6 +151,18 @@ void TvqQueryBuilderDataSourceControl::SetFields()
             FFieldsList->AddItem(Text, Field);
         }
     LayoutChildren();
+    if (Grow && ListsFields()) {
+        AdjustHeight();
+        GeometryChanged(false);
+    }
+}
+
+bool TvqQueryBuilderDataSourceControl::ListsFields() const
+{
+    for (int I = 0; I < FFieldsList->Count(); ++I)
+        if (FFieldsList->Field(I))
+            return true;
+    return false;
 }
 
 void TvqQueryBuilderDataSourceControl::SetCheckedFields()
@@ -211,12 +227,13 @@ bool TvqQueryBuilderDataSourceControl::event(QEvent *Event)
 
 void TvqQueryBuilderDataSourceControl::AdjustHeight()
 {
+    resize(width(), FCollapsed ? FMinHeight : FittedHeight());
+}
+
+int TvqQueryBuilderDataSourceControl::FittedHeight() const
+{
     const int Rows = FFieldsList->GetItemsHeight();
     const int Others = FCollapseButton->isVisibleTo(this) ? FCollapseButton->height() : 0;
-    if (FCollapsed) {
-        resize(width(), FMinHeight);
-        return;
-    }
     int Limit = INT_MAX / 2;
     if (FArea && FArea->ClientSize().height() > 0) {
         const int H = FArea->ClientSize().height();
@@ -226,7 +243,7 @@ void TvqQueryBuilderDataSourceControl::AdjustHeight()
     if (MaxTable > 0 && MaxTable < Limit)
         Limit = MaxTable;
     const int Chrome = height() - ClientHeight();
-    SetClientHeight(qMin(Limit - Chrome, Rows + Others));
+    return Chrome + qMin(Limit - Chrome, Rows + Others);
 }
 
 void TvqQueryBuilderDataSourceControl::AutoSize()

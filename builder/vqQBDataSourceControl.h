@@ -109,6 +109,10 @@ private:
     void UpdateLines();
     void DeleteLinkedObjectsButton();
     void AutoSize();
+    // The height AdjustHeight gives an expanded box: all its rows, within the pane and MaxTableHeight.
+    int FittedHeight() const;
+    // Some row stands for a field (not only the star row).
+    bool ListsFields() const;
     void GeometryChanged(bool Moved);
     QRect CloseButtonRect() const;
     void PlaceAt(const QRect &Content);

@@ -78,6 +78,12 @@ TvqDesignHost::TvqDesignHost(TvqQueryBuilder *Builder, QObject *Parent)
         FBuilder->AddObjectDialogRunner = [this](TvqQueryBuilder *) { ShowAddObjectDialog(); };
         FOwnAddObjectDialog = true;
     }
+    if (!FBuilder->StructureTreeSelector) {
+        FBuilder->StructureTreeSelector = [this](TvqQueryBuilderControlOwner *Node) {
+            SelectInStructureTree(Node);
+        };
+        FOwnStructureTreeSelector = true;
+    }
     FBuilderFreedSlot = FBuilder->BuilderFreeNotification()->AddMethod<&TvqDesignHost::BuilderFreed>(this);
 }
 
@@ -99,6 +105,8 @@ TvqDesignHost::~TvqDesignHost()
             FBuilder->OnInputQuery = nullptr;
         if (FOwnAddObjectDialog)
             FBuilder->AddObjectDialogRunner = nullptr;
+        if (FOwnStructureTreeSelector)
+            FBuilder->StructureTreeSelector = nullptr;
         FAddObjectForm.reset();
         if (FSQLUpdatedSlot >= 0)
             FBuilder->OnActiveSubQueryChanged = FPreviousActiveSubQueryChanged;

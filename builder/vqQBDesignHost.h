@@ -190,6 +190,7 @@ private:
     bool FOwnConfirm = false;
     bool FOwnInputQuery = false;
     bool FOwnAddObjectDialog = false;
+    bool FOwnStructureTreeSelector = false;
     std::unique_ptr<class TvqAddObjectForm> FAddObjectForm;
     int FSQLUpdatedSlot = -1;
     int FBuilderFreedSlot = -1;

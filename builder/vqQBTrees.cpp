@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <algorithm>
 #include <functional>
@@ -201,6 +202,8 @@ void TvqTreeViewQueryStructure::Rebuild()
 
 void TvqTreeViewQueryStructure::SelectNode(TvqQueryBuilderControlOwner *Owner, int Row)
 {
+    if (FPicking)
+        return;
     BeginUpdate();
     const QList<QTreeWidgetItem *> Nodes = GetAllNodes();
     if (Row > 0) {
@@ -231,6 +234,8 @@ void TvqTreeViewQueryStructure::SelectionChanged()
     TvqQueryBuilder *B = FBuilder;
     if (FUpdateCount > 0 || !Owner || !B || B->IsDestroying())
         return;
+    // The parts brought up would select their own nodes; the node the user picked stays.
+    const QScopedValueRollback<bool> Picking(FPicking, true);
     auto ShowBlock = [B](TvqUnionSubQuery *Block) {
         if (!Block || !Block->SubQuery())
             return;

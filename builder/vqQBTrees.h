@@ -74,6 +74,8 @@ private:
     void AddSelectContents(QTreeWidgetItem *Parent, TvqUnionSubQuery *Block);
 
     int FUpdateCount = 0;
+    // The user's pick of a node is being followed: the model's own selections wait.
+    bool FPicking = false;
 };
 
 class TvqTreeViewMetadata : public TvqTreeView, public IvqMetadataLoadingView

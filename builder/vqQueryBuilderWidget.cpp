@@ -38,6 +38,42 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+namespace {
+
+// The message area: one line under the panes however long the text, cut with an ellipsis to its
+// width; the whole text is its tool tip.
+class TvqNoticeLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    void SetNotice(const QString &Text)
+    {
+        FText = Text;
+        setToolTip(Text);
+        Elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *Event) override
+    {
+        QLabel::resizeEvent(Event);
+        Elide();
+    }
+
+private:
+    void Elide()
+    {
+        QString Line = FText;
+        Line.replace(u'\r', u' ').replace(u'\n', u' ');
+        setText(
+            fontMetrics().elidedText(Line, Qt::ElideRight, qMax(0, contentsRect().width() - 2 * margin())));
+    }
+
+    QString FText;
+};
+
+} // namespace
+
 TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
     : QWidget(Parent), FMetadataFilter(std::make_unique<TvqMetadataFilter>())
 {
@@ -84,9 +120,10 @@ TvqQueryBuilderWidget::TvqQueryBuilderWidget(QWidget *Parent)
     });
     FHorizontal->addWidget(FVertical);
     FHorizontal->setStretchFactor(0, 1);
-    FMessageArea = new QLabel(this);
+    FMessageArea = new TvqNoticeLabel(this);
     FMessageArea->setObjectName(QStringLiteral("MessageArea"));
-    FMessageArea->setWordWrap(true);
+    // Its width is the panes', never its text's.
+    FMessageArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     FMessageArea->setFrameShape(QFrame::StyledPanel);
     FMessageArea->setTextFormat(Qt::PlainText);
     FMessageArea->hide();
@@ -353,13 +390,14 @@ void TvqQueryBuilderWidget::ActivePartChanged(TObject *)
 
 void TvqQueryBuilderWidget::ShowNotice(const QString &Text)
 {
-    FMessageArea->setText(Text);
+    static_cast<TvqNoticeLabel *>(FMessageArea)->SetNotice(Text);
     FMessageArea->setVisible(!Text.isEmpty());
 }
 
 void TvqQueryBuilderWidget::ClearNotice()
 {
-    ShowNotice(QString());
+    // Through the builder, which then forgets the row the notice was about.
+    FBuilder->DoNotice(QString());
 }
 
 void TvqQueryBuilderWidget::LanguageChanged(TObject *)

@@ -111,8 +111,9 @@ public:
     // The grid of the active union subquery (null before the panes exist). The columns pane shows it
     // whenever the active subquery or union subquery changes, so edits land in the part shown.
     TvqQueryBuilderSelectListControl *ActiveGrid() const;
-    // The message area under the panes: what the builder tells the user without stopping them (its
-    // OnNotice). Hidden while empty; the next edit in a grid clears it.
+    // The message area under the panes, one line high: what the builder tells the user without stopping
+    // them (its OnNotice). Hidden while empty; the next edit in a grid clears it, and a notice about a
+    // row goes with the row.
     QLabel *MessageArea() const { return FMessageArea; }
     void ShowNotice(const QString &Text);
     void ClearNotice();

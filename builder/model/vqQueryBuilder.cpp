@@ -662,12 +662,20 @@ void TvqQueryBuilder::FieldsListOptionsChanged(TObject *Sender)
     AppearanceChanged(Sender);
 }
 
-void TvqQueryBuilder::DoNotice(const QString &Text)
+void TvqQueryBuilder::DoNotice(const QString &Text, const TvqSelectItem *Source)
 {
+    FNoticeSource = Text.isEmpty() ? nullptr : Source;
     if (OnNotice)
         OnNotice(this, Text);
-    else
+    else if (!Text.isEmpty())
         qWarning().noquote() << "query builder:" << Text;
+}
+
+void TvqQueryBuilder::SelectItemFreed(const TvqSelectItem *Item)
+{
+    // What the notice told of is gone with its row.
+    if (Item && Item == FNoticeSource && !FDestroying)
+        DoNotice(QString());
 }
 
 void TvqQueryBuilder::DoUserMessage(int ID)

@@ -47,6 +47,7 @@ class TvqOptionsView;
 class TvqSelectListOptions;
 class TvqTreeOptions;
 class TvqMenuItem;
+class TvqSelectItem;
 class TvqUserMessageParams;
 class TvqPopupMenu;
 enum TvqQueryPart : unsigned char;
@@ -222,6 +223,10 @@ public:
             AddObjectDialogRunner(this);
     }
     std::function<void(TvqQueryBuilder *)> AddObjectDialogRunner;
+    // Selects the node's entry in the query-structure tree, when TreeVisible, through the handler the
+    // design widgets set; nothing without one. The active parts call it as they change.
+    void SelectInStructureTree(TvqQueryBuilderControlOwner *Node);
+    std::function<void(TvqQueryBuilderControlOwner *)> StructureTreeSelector;
 
     // Errors of the metadata-loading thread: queued from any thread, handed to OnThreadException on the
     // UI thread, one call per error in arrival order.
@@ -319,9 +324,10 @@ public:
     void DoUserMessage(int ID);
     // Tells the user that an edit was taken otherwise than typed (text that is no expression kept as a
     // string), without stopping them: the control shows it in its message area; a headless builder logs
-    // it.
+    // it. An empty text ends the notice. A notice about a grid row (Source) ends when the row goes.
     std::function<void(TvqQueryBuilder *, const QString &Text)> OnNotice;
-    void DoNotice(const QString &Text);
+    void DoNotice(const QString &Text, const TvqSelectItem *Source = nullptr);
+    void SelectItemFreed(const TvqSelectItem *Item);
     // Set by the control: makes node controls, and runs the dialect's properties dialog registered under
     // FormClass for a node (True: the user confirmed).
     std::function<TvqNodeControl *(TvqQueryBuilderControlOwner *, int Index)> CreateNodeControlHandler;
@@ -394,6 +400,8 @@ private:
     bool FNothingAsRead = false;
     QString FSleepingSQL;
     QString FLayoutXMLError;
+    // The row the notice shown is about, or null.
+    const TvqSelectItem *FNoticeSource = nullptr;
     bool FSettingSQL = false;
     bool FSubQueryChangingAnnounced = false;
     bool FSubQueryChangedPending = false;

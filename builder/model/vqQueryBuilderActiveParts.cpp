@@ -3,6 +3,7 @@
 #include "builder/model/vqBaseSQLBuilder.h"
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasource.h"
+#include "builder/model/vqOptions.h"
 #include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqUnionSubQuery.h"
@@ -51,7 +52,14 @@ void TvqQueryBuilder::SetActiveSubQuery(TvqSubQuery *Query)
         if (Query->ActiveUnionSubQuery())
             Query->ShowActiveUnionSubQuery();
     }
+    SelectInStructureTree(FActiveSubQuery);
     ActiveSubQueryChanged();
+}
+
+void TvqQueryBuilder::SelectInStructureTree(TvqQueryBuilderControlOwner *Node)
+{
+    if (StructureTreeSelector && FTreeOptions->TreeVisible())
+        StructureTreeSelector(Node);
 }
 
 void TvqQueryBuilder::ActiveSubQueryChanging()

@@ -24,6 +24,8 @@ TvqSelectItem::TvqSelectItem(TvqSelectList *List) : FSelectList(List) {}
 TvqSelectItem::~TvqSelectItem()
 {
     TvqSelectRowsBySource::RowsChanged();
+    if (TvqQueryBuilder *B = FSelectList->Builder())
+        B->SelectItemFreed(this);
 }
 
 // Read from the node's class record: a row is asked what it holds at every step (CanOutput, CanSort,
@@ -134,7 +136,7 @@ void TvqSelectItem::SetExpressionText(const QString &Text)
         Constant->AddString(SQLQuote(T));
         Node = std::move(Constant);
         if (TvqQueryBuilder *B = FSelectList->Builder())
-            B->DoNotice(vqLocalizedFormat("vqQBExpressionKeptAsString", {T}));
+            B->DoNotice(vqLocalizedFormat("vqQBExpressionKeptAsString", {T}), this);
     }
     DropSortExpression();
     SetFromASTNode(std::move(Node), true);
@@ -186,7 +188,7 @@ void TvqSelectItem::SetAliasInternal(const QString &Text)
 void TvqSelectItem::SetOutput(bool Value)
 {
     if (Value && !CanOutput())
-        throw Exception(QStringLiteral("This expression is not selectable"));
+        throw Exception(vqLocalizedMessage("vqQBCantSelectExpression"));
     if (FOutput == Value)
         return;
     FOutput = Value;
@@ -469,7 +471,7 @@ void TvqSelectItem::EditConditionType(int Value)
 void TvqSelectItem::EditOutput(bool Value)
 {
     if (Value && !CanOutput())
-        throw Exception(QStringLiteral("This expression is not selectable"));
+        throw Exception(vqLocalizedMessage("vqQBCantSelectExpression"));
     FOutput = Value;
     if (FOutput && CanGroup() && FSelectList->HasGrouping() && !IsAggregated())
         FGrouping = true;

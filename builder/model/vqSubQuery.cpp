@@ -198,6 +198,8 @@ void TvqSubQuery::ShowActiveUnionSubQuery()
         Button->SetDown(true);
     if (TvqNodeControl *Panel = FActiveUnionSubQuery->GetTabSheet())
         Panel->SetVisible(true);
+    if (Builder())
+        Builder()->SelectInStructureTree(FActiveUnionSubQuery);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -278,16 +280,31 @@ bool TvqSubQuery::IsCTENameUnique(const TastTokenIdentifier &Name) const
             if (TastTokenIdentifier *Other = List->GetItem(I)->Name.get())
                 if (List->GetItem(I) != FCTEItem && Context()->CompareIdentifiers(*Other, Name) == 0)
                     return false;
+    // Nor a name that a FROM source goes by or is read from anywhere the CTE can be read (the query
+    // holding the WITH clause and every query inside it): a derived table would share its name, a
+    // table of that name would come to read the CTE.
+    auto *Owner = dynamic_cast<TvqSubQuery *>(Parent());
+    if (!Owner || !Builder())
+        return true;
     const QList<TvqDatasource *> Readers = CTEReaders();
-    for (TvqDatasource *Reader : Readers) {
-        if (Reader->FromSource()->AliasName() || !Reader->UnionSubQuery())
+    auto Same = [&Name](const QString &Text) { return Text.compare(Name.Text(), Qt::CaseInsensitive) == 0; };
+    const TvqSubQueriesList &All = Builder()->SubQueries();
+    for (int Q = 0; Q < All.GetCount(); ++Q) {
+        TvqSubQuery *Query = All.GetItem(Q);
+        TvqSubQuery *Outer = Query;
+        while (Outer && Outer != Owner)
+            Outer = Outer->ParentSubQuery();
+        if (!Outer)
             continue;
-        QList<TvqDatasource *> Neighbours;
-        Reader->UnionSubQuery()->DatasourceGroup()->CollectDatasources(Neighbours);
-        for (TvqDatasource *Other : Neighbours)
-            if (!Readers.contains(Other) && TvqUnionSubQuery::GetSourceReferenceName(Other->FromSource())
-                                                    .compare(Name.Text(), Qt::CaseInsensitive) == 0)
-                return false;
+        for (TvqUnionSubQuery *Union : Query->UnionSubQueries()) {
+            QList<TvqDatasource *> Datasources;
+            Union->DatasourceGroup()->CollectDatasources(Datasources);
+            for (TvqDatasource *Other : Datasources)
+                if (!Readers.contains(Other) &&
+                    (Same(TvqUnionSubQuery::GetSourceReferenceName(Other->FromSource())) ||
+                     Same(TvqUnionSubQuery::GetSourceReferenceName(Other->FromSource(), false))))
+                    return false;
+        }
     }
     return true;
 }

@@ -75,6 +75,8 @@ public:
     // For a CTE: the main query's WITH clause; else null.
     TSQLWithClause *GetCTEList() const;
     int GetCTEIndex() const;
+    // A name the CTE may take: no other CTE of its WITH clause has it, and no FROM source where the CTE
+    // can be read goes by it or reads an object of that name (the CTE's own readers aside).
     bool IsCTENameUnique(const TastTokenIdentifier &Name) const;
     void RenameCTE(const TastTokenIdentifier &Name);
     // After the user's Yes: the WITH item goes, and with it this subquery and the datasources that read

@@ -102,9 +102,14 @@ TvqDatasource *TvqUnionSubQuery::AddDatasource(std::unique_ptr<TSQLFromSource> S
         // The handler may have changed the source.
         Bind();
     }
-    TvqDatasource *Result = FDatasourceGroup->AddNewDatasource(std::move(Source));
-    Result->SetLeft(Point.x());
-    Result->SetTop(Point.y());
+    // The place is the datasource's before its box is made: at (0, 0) the box looks for a free one,
+    // and a place set after it would move the box back onto the others.
+    TvqDatasource *Result = nullptr;
+    vqInUpdate(FDatasourceGroup, [&] {
+        Result = FDatasourceGroup->AddNewDatasource(std::move(Source));
+        Result->SetLeft(Point.x());
+        Result->SetTop(Point.y());
+    });
     if (B && B->OnAfterAddDatasource)
         B->OnAfterAddDatasource(B, this, Result);
     return Result;

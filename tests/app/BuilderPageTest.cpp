@@ -356,6 +356,32 @@ TEST_F(VQB_SUITE, ADerivedTableAddedFromThePaneMenuRuns)
     EXPECT_EQ(window->DBGrid1->model()->columnCount(), 1) << sql.toStdString();
 }
 
+// A derived table's box offers, in Portuguese, to go to the derived table's tab, which is what its item
+// does: the tab becomes the current one.
+TEST_F(VQB_SUITE, ADerivedTablesBoxGoesToItsTab)
+{
+    window->RzPageControl1->setCurrentIndex(1);
+    window->vqQueryBuilder1->SetSQL(
+        QStringLiteral("SELECT d.nome FROM (SELECT nome FROM %1) d").arg(customers));
+    TvqQueryBuilder *builder = window->vqQueryBuilder1->Builder();
+    auto *pages = window->vqQueryBuilder1->findChild<TvqQueryBuilderPageControl *>();
+    const QList<TvqDatasource *> outer = datasources(window);
+    ASSERT_EQ(outer.size(), 1);
+    auto *derived = dynamic_cast<TvqDatasourceQuery *>(outer[0]);
+    ASSERT_NE(derived, nullptr);
+    auto *box = dynamic_cast<QWidget *>(derived->GetControl(0));
+    ASSERT_NE(box, nullptr);
+    QTest::qWait(50);
+
+    lumora::test::MenuScript script({QStringLiteral("Ir para a tabela derivada")});
+    lumora::test::RightClick(box, QPoint(20, 8));
+    lumora::test::CloseMenus();
+    EXPECT_TRUE(script.Opened());
+    EXPECT_EQ(script.Failure(), QString()) << script.Items().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(builder->ActiveSubQuery(), derived->SubQuery());
+    EXPECT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("d"));
+}
+
 TEST_F(VQB_SUITE, WhyALayoutCannotBeReadIsSaidInPortuguese)
 {
     const QString lead = QStringLiteral("O Layout do VQB Não Pôde Ser Lido: ");

@@ -506,6 +506,36 @@ TEST_F(MouseWalk, AnExpressionNotUnderstoodIsKeptAsAStringWithAMessage)
         << Message()->text().toStdString();
 }
 
+// However long the text not understood, the message about it takes one line under the panes, and it
+// goes with the row that holds the text: deleting another row keeps it, deleting that row ends it.
+TEST_F(MouseWalk, TheMessageAboutATextNotUnderstoodIsOneLineAndGoesWithItsRow)
+{
+    SelectPortuguese();
+    Widget->SetSQL(QStringLiteral("Select c.nome, c.email From clientes c"));
+    Flush();
+    const int Panes = Widget->DesignPane()->height();
+    const QString Text = QStringLiteral("c.cidade || ((") + QString(20, u'x') + QStringLiteral(" ") +
+                         QString(120, u'y') + QStringLiteral(" || ") + QString(120, u'z');
+    TypeIntoCell(slcExpression, EmptyRow(), Text);
+    ASSERT_TRUE(Message()->isVisible());
+    EXPECT_TRUE(Message()->toolTip().contains(Text)) << Message()->toolTip().toStdString();
+    const int Line = Message()->fontMetrics().lineSpacing();
+    EXPECT_LT(Message()->height(), 2 * Line) << "line " << Line;
+    EXPECT_GE(Widget->DesignPane()->height(), Panes - 2 * Line);
+
+    const auto DeleteRow = [this](int Row) {
+        ShownGrid()->SetCurrentCell(ShownGrid()->ColumnIndex(slcAlias), Row);
+        QTest::keyClick(ShownGrid(), Qt::Key_Delete, Qt::ControlModifier);
+        Flush();
+    };
+    DeleteRow(2);
+    ASSERT_EQ(ShownGrid()->SelectList()->GetCount(), 3);
+    EXPECT_TRUE(Message()->isVisible());
+    DeleteRow(2);
+    ASSERT_EQ(Sql(), "Select c.nome From clientes c");
+    EXPECT_FALSE(Message()->isVisible());
+}
+
 // The grid's titles show whole in Portuguese at the default widths.
 TEST_F(MouseWalk, GridTitlesFitTheirPortugueseCaptions)
 {

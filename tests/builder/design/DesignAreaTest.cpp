@@ -2,21 +2,34 @@
 // snapping, height and collapse.
 #include "DesignFixture.h"
 #include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqFieldsListOptions.h"
 #include "builder/model/vqLink.h"
 #include "builder/model/vqOptions.h"
+#include "builder/model/vqPopupMenu.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "builder/vqAddObjectForm.h"
+#include "builder/vqDialogHooks.h"
 #include "builder/vqQBDataSourceControl.h"
 #include "builder/vqQBFieldsList.h"
 #include "builder/vqQBLinkControl.h"
+#include "builder/vqQBTabs.h"
 #include "builder/vqQBWorkArea.h"
+#include "dialects/generic/vqGenericDialects.h"
+#include "fixtures/menu_script.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlValues.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -274,6 +287,161 @@ TEST_F(DesignArea, DerivedTableBoxFollowsItsSubquerysFields)
             Rows << Field->NameStrNotQuoted();
     }
     EXPECT_EQ(Rows, (QStringList{"a", "b"}));
+}
+
+} // namespace
+
+namespace {
+
+// Boxes the user adds from the pane's menu (a right click on its empty lower left corner, on a dialect
+// with derived tables and CTEs), the add-object dialog answered with the mouse, tabs clicked.
+class AddedBoxes : public DesignFixture
+{
+protected:
+    AddedBoxes() : Dialect(CreateSyntaxProviderByName(QStringLiteral("sql2003")))
+    {
+        Builder->SetSyntaxProvider(Dialect.get());
+        Builder->PopupHandler = [this](TvqPopupMenu *Menu, QPoint At) { Host->ShowPopupMenu(Menu, At); };
+    }
+    ~AddedBoxes() override
+    {
+        TvqDialogHooks::RunModal = nullptr;
+        Builder->SetSyntaxProvider(Provider.get());
+    }
+
+    // One step: "tab N" clicks a subquery tab; "Add Object: a, b" chooses the tables in the dialog and
+    // adds them with one click; anything else is a menu path ("A > B").
+    void Do(const QString &Step)
+    {
+        if (Step.startsWith(QLatin1String("tab "))) {
+            QTabBar *Tabs = Host->PageControl()->tabBar();
+            QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(Step.mid(4).toInt()).center());
+            Flush();
+            return;
+        }
+        QStringList Tables;
+        QString Path = Step;
+        if (Step.startsWith(QLatin1String("Add Object:"))) {
+            for (const QString &Name : Step.mid(11).split(u','))
+                Tables << Name.trimmed();
+            Path = QStringLiteral("Add Object");
+        }
+        TvqDialogHooks::RunModal = [Tables](QDialog *Dialog) {
+            auto *Form = qobject_cast<TvqAddObjectForm *>(Dialog);
+            if (!Form)
+                return int(QDialog::Rejected);
+            Form->show();
+            QTreeWidget *List = Form->List(TvqAddObjectForm::okTables);
+            for (int I = 0; I < List->topLevelItemCount(); ++I)
+                List->topLevelItem(I)->setSelected(Tables.contains(List->topLevelItem(I)->text(0)));
+            QTest::mouseClick(Form->AddButton(), Qt::LeftButton);
+            QTest::mouseClick(Form->CloseButton(), Qt::LeftButton);
+            return Form->result();
+        };
+        QStringList Items;
+        for (const QString &Item : Path.split(u'>'))
+            Items << Item.trimmed();
+        lumora::test::MenuScript Script(Items);
+        QWidget *Pane = Area()->viewport();
+        lumora::test::RightClick(Pane, QPoint(4, Pane->height() - 4));
+        lumora::test::CloseMenus();
+        Flush();
+        EXPECT_TRUE(Script.Opened()) << Step.toStdString();
+        EXPECT_EQ(Script.Failure().toStdString(), "") << Step.toStdString();
+    }
+
+    // The boxes of a SELECT block as "name x,y wxh", box and model told apart when they differ.
+    static QStringList Places(TvqUnionSubQuery *Union)
+    {
+        QList<TvqDatasource *> List;
+        Union->DatasourceGroup()->CollectDatasources(List);
+        QStringList Texts;
+        for (TvqDatasource *D : List) {
+            auto *B = dynamic_cast<TvqQueryBuilderDataSourceControl *>(D->GetControl(0));
+            const QRect Model(D->Left(), D->Top(), D->Width(), D->Height());
+            const QRect Shown = B ? B->ContentGeometry() : QRect();
+            auto Text = [](const QRect &R) {
+                return QStringLiteral("%1,%2 %3x%4").arg(R.x()).arg(R.y()).arg(R.width()).arg(R.height());
+            };
+            Texts << D->GetNameInQuery() + u' ' + Text(Shown) +
+                         (Shown == Model ? QString() : u'/' + Text(Model));
+        }
+        return Texts;
+    }
+
+    std::unique_ptr<TvqBaseSyntaxProvider> Dialect;
+};
+
+// Objects added from the pane's menu, one or many at a time, each take a free place as a dropped one
+// does: no box lies over another.
+TEST_F(AddedBoxes, EveryAddedObjectGetsAFreePlace)
+{
+    const struct
+    {
+        const char *Sql;
+        QStringList Steps;
+    } Cases[] = {
+        {"SELECT cid FROM customers", {"Add Object: orders, items, customers"}},
+        {"SELECT cid FROM customers", {"Add Object: orders", "Add Object: items", "Add Object: customers"}},
+        {"WITH c AS (SELECT cid FROM customers) SELECT cid FROM customers",
+         {"Add Common Table Expression > c",
+          "Add Common Table Expression > Add New Common Table Expression"}},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Steps.join(QStringLiteral(" | ")).toStdString());
+        SetSQL(QString::fromUtf8(C.Sql));
+        for (const QString &Step : C.Steps)
+            Do(Step);
+        const QStringList Shown = Places(Block());
+        ASSERT_EQ(Shown.size(), C.Steps.join(u',').count(u',') + 2) << Shown.join(u'\n').toStdString();
+        const QList<TvqDatasource *> List = Datasources();
+        for (int I = 0; I < List.size(); ++I) {
+            EXPECT_FALSE(Shown[I].contains(u'/')) << "box and model differ: " << Shown[I].toStdString();
+            for (int J = 0; J < I; ++J)
+                EXPECT_FALSE(Box(I)->ContentGeometry().intersects(Box(J)->ContentGeometry()))
+                    << Shown[I].toStdString() << " lies over " << Shown[J].toStdString();
+        }
+    }
+}
+
+// A new derived table, a reference to a new CTE and the copy of a SELECT holding one start with no
+// fields; once the user gives their query a table, each box shows all its rows, as a box read from SQL
+// does, and its datasource keeps that height.
+TEST_F(AddedBoxes, ANewBoxGrowsToItsFieldsWhenTheyBecomeKnown)
+{
+    const struct
+    {
+        const char *What;
+        QStringList Steps;
+    } Cases[] = {
+        {"derived table", {"Add Derived Table", "tab 1", "Add Object: orders", "tab 0"}},
+        {"new CTE",
+         {"Add Common Table Expression > Add New Common Table Expression", "tab 1", "Add Object: orders",
+          "tab 0"}},
+        {"copied SELECT",
+         {"Add Common Table Expression > Add New Common Table Expression", "Union > Copy Union Sub-Query",
+          "tab 1", "Add Object: orders", "tab 0"}},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        SetSQL(QStringLiteral("SELECT cid FROM customers"));
+        for (const QString &Step : C.Steps)
+            Do(Step);
+        ASSERT_EQ(Builder->ActiveSubQuery(), Builder->RootQuery());
+        for (TvqUnionSubQuery *Union : Builder->RootQuery()->UnionSubQueries()) {
+            QList<TvqDatasource *> List;
+            Union->DatasourceGroup()->CollectDatasources(List);
+            ASSERT_EQ(List.size(), 2);
+            auto *New = dynamic_cast<TvqQueryBuilderDataSourceControl *>(List[1]->GetControl(0));
+            ASSERT_TRUE(New);
+            // The star row and the three fields of orders, with the collapse button under them.
+            EXPECT_EQ(New->FieldsList()->Count(), 4);
+            EXPECT_EQ(New->ClientHeight(),
+                      New->FieldsList()->GetItemsHeight() + New->CollapseButton()->height())
+                << Places(Union).join(u' ').toStdString();
+            EXPECT_FALSE(Places(Union).join(u' ').contains(u'/')) << Places(Union).join(u' ').toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -7,11 +7,16 @@
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
+#include "builder/vqQBTabs.h"
 #include "builder/vqQBTrees.h"
+#include "builder/vqQBUnionNavBar.h"
 #include "builder/vqQBWorkArea.h"
+#include "dialects/generic/vqGenericDialects.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 #include "tests/sqlcore/metadata/metadata_fixture.h"
 
+#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -291,6 +296,75 @@ TEST_F(StructureTree, NodesFollowTheQuery)
     Tree->Rebuild();
     EXPECT_FALSE(Tree->GetFirstNode()->child(0)->child(0)->child(0)->isExpanded());
     EXPECT_EQ(Tree->currentItem()->text(0), QStringLiteral("items"));
+}
+
+// The structure tree on a dialect with CTEs.
+class StructureTreeWithCTEs : public StructureTree
+{
+protected:
+    StructureTreeWithCTEs() : Dialect(CreateSyntaxProviderByName(QStringLiteral("sql2003")))
+    {
+        Builder->SetSyntaxProvider(Dialect.get());
+    }
+    ~StructureTreeWithCTEs() override { Builder->SetSyntaxProvider(Provider.get()); }
+    std::unique_ptr<TvqBaseSyntaxProvider> Dialect;
+};
+
+// The tree follows the part the user brings up: a union member's button selects that SELECT's node, a
+// tab selects its query's node.
+TEST_F(StructureTreeWithCTEs, TheSelectedNodeFollowsTheUnionMemberAndTabShown)
+{
+    SetSQL(QStringLiteral("WITH c AS (SELECT cid FROM customers) "
+                          "SELECT c.cid FROM c UNION SELECT x.oid FROM (SELECT oid FROM orders) x"));
+    Tree->Rebuild();
+    TvqSubQuery *Main = Builder->RootQuery();
+    ASSERT_EQ(Main->UnionSubQueries().size(), 2);
+    const auto ClickUnionButton = [&](int N) {
+        TvqUnionNavBar *Bar = static_cast<TvqQueryTabSheet *>(Main->GetTabSheet())->GetUnionNavBar();
+        for (QWidget *W : Bar->DisplayList())
+            if (qobject_cast<TvqUnionButton *>(W) && W->isVisibleTo(Bar) && N-- == 0) {
+                QTest::mouseClick(W, Qt::LeftButton);
+                Flush();
+                return;
+            }
+        ADD_FAILURE() << "no union button";
+    };
+    const auto ClickTab = [&](const QString &Caption) {
+        QTabBar *Tabs = Host->PageControl()->tabBar();
+        for (int I = 0; I < Tabs->count(); ++I)
+            if (Tabs->tabText(I) == Caption) {
+                QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(I).center());
+                Flush();
+                return;
+            }
+        ADD_FAILURE() << "no tab " << Caption.toStdString();
+    };
+    const auto Selected = [&]() -> std::string {
+        QTreeWidgetItem *Node = Tree->currentItem();
+        return Node ? Node->text(0).toStdString() : "(none)";
+    };
+    const auto Owner = [&] { return TvqTreeViewQueryStructure::NodeOwner(Tree->currentItem()); };
+
+    ClickUnionButton(1);
+    EXPECT_EQ(Owner(), Main->UnionSubQueries()[1]) << Selected();
+    ClickUnionButton(0);
+    EXPECT_EQ(Owner(), Main->UnionSubQueries()[0]) << Selected();
+    ClickTab(QStringLiteral("CTE: c"));
+    EXPECT_EQ(Selected(), "CTE: c");
+    ClickTab(QStringLiteral("x"));
+    EXPECT_EQ(Selected(), "x");
+    ClickTab(QStringLiteral("Main"));
+    EXPECT_EQ(Selected(), "Main");
+    // A node the user picks stays picked while the tree brings its part up.
+    QTreeWidgetItem *Orders = FindNode(Tree, QStringLiteral("orders"));
+    ASSERT_TRUE(Orders);
+    Tree->resize(300, 500);
+    Tree->expandAll();
+    Tree->scrollToItem(Orders);
+    QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(Orders).center());
+    Flush();
+    EXPECT_EQ(Builder->ActiveSubQuery()->GetTabCaption(), QStringLiteral("x"));
+    EXPECT_EQ(Tree->currentItem(), FindNode(Tree, QStringLiteral("orders"))) << Selected();
 }
 
 } // namespace

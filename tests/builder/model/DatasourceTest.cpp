@@ -10,7 +10,6 @@
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
-#include "dialects/generic/vqGenericDialects.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/common/vqEvents.h"
@@ -190,10 +189,7 @@ TEST_F(Datasource, RemovingTheFirstBoxLeavesAValidFrom)
 
 TEST_F(Datasource, DeletingACteAsksForEveryReaderFirst)
 {
-    std::unique_ptr<TvqBaseSyntaxProvider> WithCTEs = CreateSyntaxProviderByName(QStringLiteral("sql2003"));
-    ASSERT_TRUE(WithCTEs);
-    Builder->SetSyntaxProvider(WithCTEs.get());
-    Provider = std::move(WithCTEs);
+    UseDialect(QStringLiteral("sql2003"));
     Builder->SetSQL(QStringLiteral("WITH c AS (SELECT 1 AS a) SELECT c.a, d.a FROM c, c AS d, dbo.orders"));
     const std::string Before = Sql();
     QList<TvqDatasource *> Asked;
@@ -322,9 +318,7 @@ namespace {
 
 TEST_F(Datasource, CteReadersFollowTheCteFields)
 {
-    std::unique_ptr<TvqBaseSyntaxProvider> WithCTEs = CreateSyntaxProviderByName(QStringLiteral("sql2003"));
-    Builder->SetSyntaxProvider(WithCTEs.get());
-    Provider = std::move(WithCTEs);
+    UseDialect(QStringLiteral("sql2003"));
     Builder->SetSQL(QStringLiteral("WITH c AS (SELECT a, b FROM t) SELECT c.a, c.b FROM c WHERE c.a > c.b"));
     TvqSubQuery *Cte = Builder->RootQuery()->ChildSubQueries().GetItem(0);
     Cte->ActiveUnionSubQuery()->SelectList()->GetItem(1)->SetOutput(false);
@@ -442,9 +436,7 @@ TEST_F(Datasource, ADialectChangeRebindsEveryBoxAndNothingElseDoes)
     EXPECT_EQ(Relisted, 0);
     EXPECT_FALSE(Extra->GetMetadataObject());
 
-    std::unique_ptr<TvqBaseSyntaxProvider> Other = CreateSyntaxProviderByName(QStringLiteral("sql2003"));
-    Builder->SetSyntaxProvider(Other.get());
-    Provider = std::move(Other);
+    UseDialect(QStringLiteral("sql2003"));
     EXPECT_EQ(Relisted, 3);
     ASSERT_EQ(Datasources()[1], Extra);
     EXPECT_EQ(Extra->GetMetadataObject(), Table);

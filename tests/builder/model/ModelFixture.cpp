@@ -33,6 +33,18 @@ QList<TvqDatasource *> ModelFixture::Datasources(TvqSubQuery *Query) const
     return List;
 }
 
+void ModelFixture::UseDialect(const QString &Name)
+{
+    std::unique_ptr<TvqBaseSyntaxProvider> Dialect = CreateSyntaxProviderByName(Name);
+    if (!Dialect) {
+        ADD_FAILURE() << "no dialect " << Name.toStdString();
+        return;
+    }
+    // The builder lets go of the old provider before it is freed.
+    Builder->SetSyntaxProvider(Dialect.get());
+    Provider = std::move(Dialect);
+}
+
 void ModelFixture::FlushPosted()
 {
     QCoreApplication::sendPostedEvents();

@@ -29,6 +29,8 @@ protected:
     QList<TvqLink *> AllLinks() const;
     // The builder's text once the posted messages are delivered.
     std::string Sql() const;
+    // Puts the builder on the dialect registered under Name, the fixture keeping the provider.
+    void UseDialect(const QString &Name);
 
     std::unique_ptr<TvqBaseSyntaxProvider> Provider;
     std::unique_ptr<TvqQueryBuilder> Builder;

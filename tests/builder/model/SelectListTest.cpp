@@ -14,6 +14,8 @@
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/common/vqLanguageManager.h"
+#include "sqlcore/common/vqObject.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
@@ -402,6 +404,37 @@ TEST_F(SelectList, DroppedTextIsAStringWithItsQuotesDoubled)
     // It reads back as the same one string.
     Builder->SetSQL(Builder->GetSQL());
     EXPECT_EQ(List()->GetItem(1)->GetExpressionText().toStdString(), "'O''Neil''s (list'");
+}
+
+} // namespace
+
+namespace {
+
+// A row that cannot be a column (a condition, on a dialect without conditions as values) refuses to be
+// output in the language chosen, with the built-in English without one.
+TEST_F(SelectList, ARowThatCannotBeAColumnSaysSoInTheLanguageChosen)
+{
+    UseDialect(QStringLiteral("sql92"));
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
+    TvqSelectItem *Row = List()->AddExpression(QStringLiteral("a > 1"));
+    ASSERT_FALSE(Row->CanOutput());
+    const auto Refusal = [&](const std::function<void()> &Output) {
+        try {
+            Output();
+        } catch (const Exception &E) {
+            return E.Message().toStdString();
+        }
+        return std::string("(accepted)");
+    };
+    const int Index = GetQBLanguageManager()->AddFromString(
+        QStringLiteral("Test"), QStringLiteral("[Lumora]\nvqQBCantSelectExpression=Não pode ser coluna\n"));
+    for (const bool Chosen : {true, false}) {
+        GetQBLanguageManager()->Select(Chosen ? Index : -1);
+        const std::string Expected = Chosen ? "Não pode ser coluna" : "This expression is not selectable";
+        EXPECT_EQ(Refusal([&] { Row->SetOutput(true); }), Expected);
+        EXPECT_EQ(Refusal([&] { Row->EditOutput(true); }), Expected);
+    }
+    EXPECT_EQ(Sql(), "Select a From t");
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqUnionSubQuery.h"
-#include "dialects/generic/vqGenericDialects.h"
 #include "sqlcore/ast/astNodeWithList.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqLookupSteps.h"
@@ -220,9 +219,7 @@ TEST_F(SubQueries, NestedSubqueriesGiveTheirFieldsAndFollowEdits)
 // a column added at the innermost reaches every level and the box that reads the outermost.
 TEST_F(SubQueries, NestedCTEsGiveTheirFieldsAndFollowEdits)
 {
-    std::unique_ptr<TvqBaseSyntaxProvider> Oracle = CreateSyntaxProviderByName(QStringLiteral("oracle"));
-    Builder->SetSyntaxProvider(Oracle.get());
-    Provider = std::move(Oracle);
+    UseDialect(QStringLiteral("oracle"));
     Builder->SetSQL(QStringLiteral("WITH c2 AS (WITH c1 AS (WITH c0 AS (SELECT a, b FROM t) SELECT c0.* FROM "
                                    "c0) SELECT c1.* FROM c1) SELECT c2.* FROM c2"));
     const std::string Text = "With c2 As (With c1 As (With c0 As (Select a, b From t) Select c0.* From c0) "
