@@ -9,7 +9,7 @@
 #include "app/ResultGrid.h"
 #include "app/SQLThread.h"
 #include "app/SqlMemo.h"
-#include "builder/vqQBTrees.h"
+#include "builder/design/vqQBTrees.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Metadata.h"
 #include "platform/dac/ResultStreamModel.h"

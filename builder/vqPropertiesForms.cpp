@@ -1,8 +1,8 @@
 #include "builder/vqPropertiesForms.h"
 
+#include "builder/dialogs/vqProcedureParams.h"
+#include "builder/dialogs/vqQBPropertiesForm.h"
 #include "builder/model/vqQueryBuilder.h"
-#include "builder/vqProcedureParams.h"
-#include "builder/vqQBPropertiesForm.h"
 
 #include <QHash>
 #include <QPointer>

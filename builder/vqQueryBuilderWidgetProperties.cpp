@@ -1,8 +1,8 @@
 // The control's appearance properties: stored when they differ, then applied to panes and controls.
+#include "builder/design/vqQBDesignHost.h"
+#include "builder/design/vqQBLinkPainters.h"
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqQueryBuilder.h"
-#include "builder/vqQBDesignHost.h"
-#include "builder/vqQBLinkPainters.h"
 #include "builder/vqQueryBuilderWidget.h"
 
 #include <algorithm>

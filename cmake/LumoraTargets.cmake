@@ -1,15 +1,21 @@
-# lumora_library(NAME [DIR subfolder] DEPS dep... [RESOURCES file...])
-# A static library made of every .cpp/.h in the calling folder (or its DIR subfolder, not deeper), so that
-# adding a file needs no edit here. Every library is static, even before it has a source of its own,
-# so that libraries that refer to each other can be linked as a group.
+# lumora_library(NAME [DIR subfolder] [SUBDIRS subfolder...] DEPS dep... [RESOURCES file...])
+# A static library made of every .cpp/.h in the calling folder (or its DIR subfolder, not deeper), and in
+# each SUBDIRS subfolder, so that adding a file needs no edit here. Every library is static, even before it
+# has a source of its own, so that libraries that refer to each other can be linked as a group.
 function(lumora_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "SUBDIRS;DEPS;RESOURCES" ${ARGN})
   set(_dir ${CMAKE_CURRENT_SOURCE_DIR})
   if(ARG_DIR)
     set(_dir ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR})
   endif()
-  file(GLOB _src CONFIGURE_DEPENDS ${_dir}/*.cpp)
-  file(GLOB _hdr CONFIGURE_DEPENDS ${_dir}/*.h)
+  set(_src_globs ${_dir}/*.cpp)
+  set(_hdr_globs ${_dir}/*.h)
+  foreach(_sub ${ARG_SUBDIRS})
+    list(APPEND _src_globs ${_dir}/${_sub}/*.cpp)
+    list(APPEND _hdr_globs ${_dir}/${_sub}/*.h)
+  endforeach()
+  file(GLOB _src CONFIGURE_DEPENDS ${_src_globs})
+  file(GLOB _hdr CONFIGURE_DEPENDS ${_hdr_globs})
   if(NOT _src)
     set(_src ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
@@ -25,7 +31,7 @@ endfunction()
 set(LUMORA_UNITY_ALONE
     builder/model/vqSelectItem.cpp
     builder/model/vqSelectItemFields.cpp
-    builder/vqQueryPropsMSForm.cpp
+    builder/props/vqQueryPropsMSForm.cpp
     dialects/db2/DB2BuildQueries.cpp
     dialects/generic/SQL89Grammar.cpp
     dialects/generic/SQL89Scanner.cpp

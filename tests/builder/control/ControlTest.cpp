@@ -1,10 +1,10 @@
 // The control's own face: property clamps, building and tearing down its panes, the design-area slot.
 #include "ControlFixture.h"
+#include "builder/design/vqQBDesignHost.h"
+#include "builder/design/vqQBTabs.h"
+#include "builder/design/vqQBTrees.h"
+#include "builder/grid/vqQueryBuilderSelectListControl.h"
 #include "builder/model/vqQueryBuilder.h"
-#include "builder/vqQBDesignHost.h"
-#include "builder/vqQBTabs.h"
-#include "builder/vqQBTrees.h"
-#include "builder/vqQueryBuilderSelectListControl.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "tests/sqlcore/metadata/metadata_fixture.h"
 

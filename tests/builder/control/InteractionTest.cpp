@@ -2,13 +2,13 @@
 // handed to the control's drag events, the grid pane's default height, scaling and the writing
 // direction a language brings.
 #include "ControlFixture.h"
+#include "builder/design/vqQBDesignHost.h"
+#include "builder/design/vqQBDragController.h"
+#include "builder/design/vqQBWorkArea.h"
+#include "builder/grid/vqQueryBuilderSelectListControl.h"
 #include "builder/model/vqOptions.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSubQuery.h"
-#include "builder/vqQBDesignHost.h"
-#include "builder/vqQBDragController.h"
-#include "builder/vqQBWorkArea.h"
-#include "builder/vqQueryBuilderSelectListControl.h"
 #include "sqlcore/common/vqLanguageManager.h"
 
 #include <QApplication>

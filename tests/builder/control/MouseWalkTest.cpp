@@ -3,6 +3,16 @@
 // the boxes already on the pane, the column grid of each union member, CTE and derived table, sorting
 // and messages in Portuguese, the boxes' own buttons, and a saved twenty-table design read back.
 #include "ControlFixture.h"
+#include "builder/design/vqQBDataSourceControl.h"
+#include "builder/design/vqQBDesignHost.h"
+#include "builder/design/vqQBFieldsList.h"
+#include "builder/design/vqQBLinkControl.h"
+#include "builder/design/vqQBTabs.h"
+#include "builder/design/vqQBTrees.h"
+#include "builder/design/vqQBUnionNavBar.h"
+#include "builder/design/vqQBWorkArea.h"
+#include "builder/grid/vqQueryBuilderSelectListControl.h"
+#include "builder/grid/vqQueryBuilderSelectListInplaceEdit.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqLink.h"
@@ -12,16 +22,6 @@
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
-#include "builder/vqQBDataSourceControl.h"
-#include "builder/vqQBDesignHost.h"
-#include "builder/vqQBFieldsList.h"
-#include "builder/vqQBLinkControl.h"
-#include "builder/vqQBTabs.h"
-#include "builder/vqQBTrees.h"
-#include "builder/vqQBUnionNavBar.h"
-#include "builder/vqQBWorkArea.h"
-#include "builder/vqQueryBuilderSelectListControl.h"
-#include "builder/vqQueryBuilderSelectListInplaceEdit.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
@@ -781,7 +781,6 @@ TEST_F(MouseWalk, AFocusedLinkShowsAboveTheBoxes)
     EXPECT_TRUE(Dark(Hidden));
 }
 
-
 // A CTE's column list follows the columns the user edits in the CTE's grid, each name staying with its
 // column, and the server runs what the builder writes; a list loaded from text stays as written.
 TEST_F(MouseWalk, ACteColumnListFollowsItsColumnsEditedInTheGrid)
@@ -803,7 +802,8 @@ TEST_F(MouseWalk, ACteColumnListFollowsItsColumnsEditedInTheGrid)
         };
     };
     const Case Cases[] = {
-        {"a column typed in", Cte, [this] { TypeIntoCell(slcExpression, EmptyRow(), QStringLiteral("p.data")); },
+        {"a column typed in", Cte,
+         [this] { TypeIntoCell(slcExpression, EmptyRow(), QStringLiteral("p.data")); },
          "With r(pid, cid, data) As (Select p.id, p.cliente_id, p.data From pedidos p) Select r.pid, r.cid "
          "From r"},
         {"the first column deleted", Cte, KeyOnRow(1, Qt::Key_Delete),
@@ -811,7 +811,8 @@ TEST_F(MouseWalk, ACteColumnListFollowsItsColumnsEditedInTheGrid)
         {"the first column moved down", Cte, KeyOnRow(1, Qt::Key_Down),
          "With r(cid, pid) As (Select p.cliente_id, p.id From pedidos p) Select r.pid, r.cid From r"},
         {"a column aliased", Cte, [this] { TypeIntoCell(slcAlias, 1, QStringLiteral("ident")); },
-         "With r(pid, cid) As (Select p.id As ident, p.cliente_id From pedidos p) Select r.pid, r.cid From r"},
+         "With r(pid, cid) As (Select p.id As ident, p.cliente_id From pedidos p) Select r.pid, r.cid From "
+         "r"},
         {"a column typed into a list loaded longer than the columns",
          QStringLiteral("With r(pid, cid) As (Select p.id From pedidos p) Select * From r"),
          [this] { TypeIntoCell(slcExpression, EmptyRow(), QStringLiteral("p.cliente_id")); },

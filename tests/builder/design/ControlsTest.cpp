@@ -1,11 +1,11 @@
 // The base controls, drops on the design pane, and a box keeping its place and width through a new SQL
 // text.
 #include "DesignFixture.h"
+#include "builder/design/vqQBControls.h"
+#include "builder/design/vqQBDataSourceControl.h"
+#include "builder/design/vqQBTrees.h"
+#include "builder/design/vqQBWorkArea.h"
 #include "builder/model/vqDatasource.h"
-#include "builder/vqQBControls.h"
-#include "builder/vqQBDataSourceControl.h"
-#include "builder/vqQBTrees.h"
-#include "builder/vqQBWorkArea.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>

@@ -2,8 +2,8 @@
 // widgets on an offscreen window, and the small helpers the design tests share.
 #pragma once
 
+#include "builder/design/vqQBDesignHost.h"
 #include "builder/model/vqQueryBuilder.h"
-#include "builder/vqQBDesignHost.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // Each link painter's drawing, recorded through the canvas and compared with the golden lists of
 // data/painters.txt; and the registry of painter classes.
 #include "DesignFixture.h"
-#include "builder/vqQBCanvas.h"
-#include "builder/vqQBLinkPainters.h"
+#include "builder/design/vqQBCanvas.h"
+#include "builder/design/vqQBLinkPainters.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The design area with three joined tables as pixels: the lines are really painted beneath the boxes.
 // With LUMORA_DESIGN_SCREENSHOT set to a file name the picture is also saved there as PNG.
 #include "DesignFixture.h"
+#include "builder/design/vqQBCanvas.h"
+#include "builder/design/vqQBDataSourceControl.h"
+#include "builder/design/vqQBFieldsList.h"
+#include "builder/design/vqQBLinkControl.h"
+#include "builder/design/vqQBTabs.h"
+#include "builder/design/vqQBWorkArea.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
-#include "builder/vqQBCanvas.h"
-#include "builder/vqQBDataSourceControl.h"
-#include "builder/vqQBFieldsList.h"
-#include "builder/vqQBLinkControl.h"
-#include "builder/vqQBTabs.h"
-#include "builder/vqQBWorkArea.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,11 +1,11 @@
 // Subquery tabs and the union navigation bar for a query with a CTE, a derived table and a bracketed
 // union.
 #include "DesignFixture.h"
+#include "builder/design/vqQBTabs.h"
+#include "builder/design/vqQBUnionNavBar.h"
 #include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
-#include "builder/vqQBTabs.h"
-#include "builder/vqQBUnionNavBar.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 

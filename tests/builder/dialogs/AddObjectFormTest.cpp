@@ -1,10 +1,10 @@
 // The add-object dialog: the database/schema filter, the lists and their captions, adding the chosen
 // objects with their links, and the size kept in the options.
 #include "DialogsFixture.h"
+#include "builder/dialogs/vqAddObjectForm.h"
+#include "builder/dialogs/vqQBLocalizerForm.h"
 #include "builder/model/vqOptions.h"
-#include "builder/vqAddObjectForm.h"
 #include "builder/vqPropertiesForms.h"
-#include "builder/vqQBLocalizerForm.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqLanguageManager.h"

@@ -1,8 +1,8 @@
 // The datasource dialog: alias checks against the other boxes of the SELECT block, generated names for
 // derived tables, and renaming a common table expression through a box that reads it.
 #include "DialogsFixture.h"
+#include "builder/dialogs/vqDatasourcePropsForm.h"
 #include "builder/model/vqDatasource.h"
-#include "builder/vqDatasourcePropsForm.h"
 #include "builder/vqPropertiesForms.h"
 
 #include <QLineEdit>

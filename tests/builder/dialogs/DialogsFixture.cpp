@@ -1,10 +1,10 @@
 #include "DialogsFixture.h"
 
+#include "builder/dialogs/vqDialogHooks.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqLink.h"
 #include "builder/model/vqUnionSubQuery.h"
-#include "builder/vqDialogHooks.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 

@@ -1,8 +1,8 @@
 // The form localizer: a language text relabels a dialog by component path, and the built-in texts come
 // back when no language is selected.
 #include "DialogsFixture.h"
-#include "builder/vqQBLocalizerForm.h"
-#include "builder/vqQueryPropsForm.h"
+#include "builder/dialogs/vqQBLocalizerForm.h"
+#include "builder/props/vqQueryPropsForm.h"
 #include "sqlcore/common/vqLanguageManager.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The link dialog: the join expression and the sides that keep all their rows.
 #include "DialogsFixture.h"
+#include "builder/dialogs/vqLinkPropsForm.h"
 #include "builder/model/vqLink.h"
-#include "builder/vqLinkPropsForm.h"
 #include "builder/vqPropertiesForms.h"
 
 #include <QCheckBox>

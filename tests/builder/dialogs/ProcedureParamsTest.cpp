@@ -1,6 +1,6 @@
 // The procedure-parameter dialog builds the call text from the name and the typed arguments.
 #include "DialogsFixture.h"
-#include "builder/vqProcedureParams.h"
+#include "builder/dialogs/vqProcedureParams.h"
 #include "builder/vqPropertiesForms.h"
 
 #include <QDialog>

@@ -1,11 +1,11 @@
 // The properties-dialog protocol: load, modal run, validation on every close but Cancel, apply on OK;
 // the registry that turns a dialect's form key into a dialog; the model opening it.
 #include "DialogsFixture.h"
+#include "builder/dialogs/vqQBPropertiesForm.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/props/vqQueryPropsForm.h"
 #include "builder/vqPropertiesForms.h"
-#include "builder/vqQBPropertiesForm.h"
 #include "builder/vqQueryBuilderWidget.h"
-#include "builder/vqQueryPropsForm.h"
 #include "sqlcore/common/vqObject.h"
 
 #include <QDialog>
