@@ -13,6 +13,7 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <algorithm>
 #include <exception>
@@ -136,7 +137,9 @@ void Canonicalize(TSQLSelectStatement &Statement, TvqBaseSQLContext &Context)
         if (auto *Block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node)) {
             CanonicalCondition(Block->Where, Context);
             CanonicalCondition(Block->Having, Context);
-            if (TSQLGroupByList *Group = Block->GroupBy.get())
+            // The order of a ROLLUP list is part of what it says.
+            TSQLGroupByList *Group = Block->GroupBy.get();
+            if (Group && !Context.SyntaxProvider()->GroupByOrderMatters(*Group))
                 SortItems<TSQLGroupByList, TSQLExpressionItem>(
                     *Group, Context,
                     [](auto &L) {

@@ -1,7 +1,8 @@
 // The MySQL provider on MariaDB: the probe and version, the catalog routines and the fields query on a
 // test schema, and a corpus of statements whose rows are the same before and after being parsed and
-// written back.
+// written back, by the parser's tree and by the query builder.
 #include "CorpusFile.h"
+#include "builder/model/vqQueryBuilder.h"
 #include "dialects/mysql/vqMYSQLSynProvider.h"
 #include "fixtures/same_rows.h"
 #include "fixtures/test_servers.h"
@@ -189,6 +190,27 @@ TEST_F(MySQLServer, RowsAreTheSameAfterTheRoundTrip)
         QString sql = e.Value(QStringLiteral("select"));
         sql.replace(QStringLiteral("{t}"), T).replace(QStringLiteral("{u}"), U);
         if (lumora::test::expectSameRowsAfterRoundTrip(Context, *Connection, sql, e.Where.toStdString()))
+            ++run;
+    }
+    EXPECT_GT(run, 20);
+}
+
+TEST_F(MySQLServer, RowsAreTheSameThroughTheBuilder)
+{
+    TvqQueryBuilder builder;
+    builder.SetAllowSleepMode(false);
+    builder.SetWorkOffline(true);
+    builder.SetSyntaxProvider(&Provider);
+    const auto throughBuilder = [&builder](const QString &text) {
+        builder.SetSQL(text);
+        return builder.GetSQL();
+    };
+    const auto rows = [this](const QString &text) { return lumora::test::resultRows(*Connection, text); };
+    int run = 0;
+    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("mysql_rows.txt"))) {
+        QString sql = e.Value(QStringLiteral("select"));
+        sql.replace(QStringLiteral("{t}"), T).replace(QStringLiteral("{u}"), U);
+        if (lumora::test::expectSameRowsAfterWriteBack(throughBuilder, rows, sql, e.Where.toStdString()))
             ++run;
     }
     EXPECT_GT(run, 20);
