@@ -182,8 +182,8 @@ std::unique_ptr<TvqQueryBuilder> NewBuilder(TvqBaseSyntaxProvider *Provider)
     return Builder;
 }
 
-// Sets Text on a new builder and reads its SQL; a finding when it fails without a reason. Refused is
-// set when the builder refused the text soundly.
+// Sets Text on a new builder and reads its SQL; a finding when it fails without a reason or other than
+// through its SQL-error path. Refused is set when the builder refused the text soundly.
 QString ThroughBuilder(TvqBaseSyntaxProvider *Provider, const QString &Text, bool &Refused,
                        TSqlFuzzFinding &Finding)
 {
@@ -192,10 +192,13 @@ QString ThroughBuilder(TvqBaseSyntaxProvider *Provider, const QString &Text, boo
         std::unique_ptr<TvqQueryBuilder> Builder = NewBuilder(Provider);
         Builder->SetSQL(Text);
         return Builder->GetSQL();
-    } catch (const Exception &E) {
+    } catch (const EvqSQLError &E) {
         if (E.Message().trimmed().isEmpty())
             Finding = {QStringLiteral("the builder refused a text without a reason"), Text, QString()};
         Refused = true;
+    } catch (const Exception &E) {
+        Finding = {QStringLiteral("the builder refused a text other than through its SQL-error path"), Text,
+                   E.Message()};
     } catch (const std::exception &E) {
         Finding = {QStringLiteral("the builder raised a standard exception"), Text,
                    QString::fromUtf8(E.what())};

@@ -21,6 +21,7 @@ class TvqBaseSQLContext;
 QString BuilderKeptForm(TvqBaseSQLContext &Context, const QString &Text);
 
 // Loads Text (a select statement in Provider's dialect) into a headless builder and reads its SQL back
-// (B). A text the dialect refuses is no finding. A builder that refuses the text must say why; B must
-// parse, keep what Text says (BuilderKeptForm of both alike) and come back unchanged from a fresh builder.
+// (B). A text the dialect refuses is no finding. A builder that refuses the text must say why, as an SQL
+// error (EvqSQLError); B must parse, keep what Text says (BuilderKeptForm of both alike) and come back
+// unchanged from a fresh builder.
 TSqlFuzzFinding CheckBuilderText(TvqBaseSyntaxProvider *Provider, const QString &Text);
