@@ -23,5 +23,5 @@ QString BuilderKeptForm(TvqBaseSQLContext &Context, const QString &Text);
 // Loads Text (a select statement in Provider's dialect) into a headless builder and reads its SQL back
 // (B). A text the dialect refuses is no finding. A builder that refuses the text must say why, as an SQL
 // error (EvqSQLError); B must parse, keep what Text says (BuilderKeptForm of both alike) and come back
-// unchanged from a fresh builder.
+// unchanged from a fresh builder; the plain-text SQL builder component's text must read back as B does.
 TSqlFuzzFinding CheckBuilderText(TvqBaseSyntaxProvider *Provider, const QString &Text);
