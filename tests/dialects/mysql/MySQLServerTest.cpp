@@ -2,8 +2,8 @@
 // test schema, and a corpus of statements whose rows are the same before and after being parsed and
 // written back, by the parser's tree and by the query builder.
 #include "CorpusFile.h"
-#include "builder/model/vqQueryBuilder.h"
 #include "dialects/mysql/vqMYSQLSynProvider.h"
+#include "fixtures/builder_write_back.h"
 #include "fixtures/same_rows.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
@@ -197,20 +197,13 @@ TEST_F(MySQLServer, RowsAreTheSameAfterTheRoundTrip)
 
 TEST_F(MySQLServer, RowsAreTheSameThroughTheBuilder)
 {
-    TvqQueryBuilder builder;
-    builder.SetAllowSleepMode(false);
-    builder.SetWorkOffline(true);
-    builder.SetSyntaxProvider(&Provider);
-    const auto throughBuilder = [&builder](const QString &text) {
-        builder.SetSQL(text);
-        return builder.GetSQL();
-    };
-    const auto rows = [this](const QString &text) { return lumora::test::resultRows(*Connection, text); };
+    const auto throughBuilder = lumora::test::builderWriteBack(&Provider);
     int run = 0;
     for (const CorpusEntry &e : ReadCorpus(QStringLiteral("mysql_rows.txt"))) {
         QString sql = e.Value(QStringLiteral("select"));
         sql.replace(QStringLiteral("{t}"), T).replace(QStringLiteral("{u}"), U);
-        if (lumora::test::expectSameRowsAfterWriteBack(throughBuilder, rows, sql, e.Where.toStdString()))
+        if (lumora::test::expectSameRowsAfterWriteBack(throughBuilder, *Connection, sql,
+                                                       e.Where.toStdString()))
             ++run;
     }
     EXPECT_GT(run, 20);

@@ -2,8 +2,8 @@
 // dialect give the same rows before and after being parsed and written back, by the parser's tree and
 // by the query builder.
 #include "CorpusFile.h"
-#include "builder/model/vqQueryBuilder.h"
 #include "dialects/postgresql/vqPGSQLSynProvider.h"
+#include "fixtures/builder_write_back.h"
 #include "fixtures/same_rows.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
@@ -88,21 +88,14 @@ TEST_F(PgRows, RowsAreTheSameAfterTheRoundTrip)
 
 TEST_F(PgRows, RowsAreTheSameThroughTheBuilder)
 {
-    TvqQueryBuilder builder;
-    builder.SetAllowSleepMode(false);
-    builder.SetWorkOffline(true);
-    builder.SetSyntaxProvider(&Provider);
-    const auto throughBuilder = [&builder](const QString &text) {
-        builder.SetSQL(text);
-        return builder.GetSQL();
-    };
-    const auto rows = [this](const QString &text) { return lumora::test::resultRows(*Connection, text); };
+    const auto throughBuilder = lumora::test::builderWriteBack(&Provider);
     int run = 0;
     for (const CorpusEntry &e : ReadCorpus(QStringLiteral("pg_rows.txt"))) {
         QString sql = e.Value(QStringLiteral("select"));
         sql.replace(QStringLiteral("{t}"), Schema + QStringLiteral(".t"))
             .replace(QStringLiteral("{u}"), Schema + QStringLiteral(".u"));
-        if (lumora::test::expectSameRowsAfterWriteBack(throughBuilder, rows, sql, e.Where.toStdString()))
+        if (lumora::test::expectSameRowsAfterWriteBack(throughBuilder, *Connection, sql,
+                                                       e.Where.toStdString()))
             ++run;
     }
     EXPECT_GE(run, 20);
