@@ -1,6 +1,7 @@
 #include "BuilderChecks.h"
 
 #include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSQLBuilderPlainText.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
@@ -13,6 +14,7 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <algorithm>
 #include <exception>
@@ -136,7 +138,9 @@ void Canonicalize(TSQLSelectStatement &Statement, TvqBaseSQLContext &Context)
         if (auto *Block = dynamic_cast<TSQLSubQuerySelectExpression *>(Node)) {
             CanonicalCondition(Block->Where, Context);
             CanonicalCondition(Block->Having, Context);
-            if (TSQLGroupByList *Group = Block->GroupBy.get())
+            // The order of a ROLLUP list is part of what it says.
+            TSQLGroupByList *Group = Block->GroupBy.get();
+            if (Group && !Context.SyntaxProvider()->GroupByOrderMatters(*Group))
                 SortItems<TSQLGroupByList, TSQLExpressionItem>(
                     *Group, Context,
                     [](auto &L) {
@@ -179,20 +183,29 @@ std::unique_ptr<TvqQueryBuilder> NewBuilder(TvqBaseSyntaxProvider *Provider)
     return Builder;
 }
 
-// Sets Text on a new builder and reads its SQL; a finding when it fails without a reason. Refused is
-// set when the builder refused the text soundly.
+// Sets Text on a new builder and reads its SQL, and, when Plain is given, the text of a plain-text SQL
+// builder component on it; a finding when it fails without a reason or other than through its SQL-error
+// path. Refused is set when the builder refused the text soundly.
 QString ThroughBuilder(TvqBaseSyntaxProvider *Provider, const QString &Text, bool &Refused,
-                       TSqlFuzzFinding &Finding)
+                       TSqlFuzzFinding &Finding, QString *Plain = nullptr)
 {
     Refused = false;
     try {
         std::unique_ptr<TvqQueryBuilder> Builder = NewBuilder(Provider);
         Builder->SetSQL(Text);
+        if (Plain) {
+            TvqSQLBuilderPlainText Component;
+            Component.SetQueryBuilder(Builder.get());
+            *Plain = Component.GetSQL();
+        }
         return Builder->GetSQL();
-    } catch (const Exception &E) {
+    } catch (const EvqSQLError &E) {
         if (E.Message().trimmed().isEmpty())
             Finding = {QStringLiteral("the builder refused a text without a reason"), Text, QString()};
         Refused = true;
+    } catch (const Exception &E) {
+        Finding = {QStringLiteral("the builder refused a text other than through its SQL-error path"), Text,
+                   E.Message()};
     } catch (const std::exception &E) {
         Finding = {QStringLiteral("the builder raised a standard exception"), Text,
                    QString::fromUtf8(E.what())};
@@ -235,7 +248,8 @@ TSqlFuzzFinding CheckBuilderText(TvqBaseSyntaxProvider *Provider, const QString 
         return Finding; // refused by the dialect: fuzz_sql judges the refusal
     }
     bool Refused = false;
-    const QString Built = ThroughBuilder(Provider, Text, Refused, Finding);
+    QString Plain;
+    const QString Built = ThroughBuilder(Provider, Text, Refused, Finding, &Plain);
     if (Finding.Found() || Refused)
         return Finding;
     if (Built.isEmpty())
@@ -250,6 +264,18 @@ TSqlFuzzFinding CheckBuilderText(TvqBaseSyntaxProvider *Provider, const QString 
     if (KeptByBuilder != Kept)
         return {QStringLiteral("the builder's text does not keep what was read"),
                 Text + QStringLiteral("\n") + Kept, Built + QStringLiteral("\n") + KeptByBuilder};
+    // The plain-text component lays the same query out its own way (brackets around the parts of AND
+    // and OR lists among them): it must keep what the builder's text keeps.
+    try {
+        const QString KeptByComponent = BuilderKeptForm(Context, Plain);
+        if (KeptByComponent != KeptByBuilder)
+            return {QStringLiteral("the plain-text component writes another query than the builder"),
+                    Built + QStringLiteral("\n") + KeptByBuilder,
+                    Plain + QStringLiteral("\n") + KeptByComponent};
+    } catch (const Exception &E) {
+        return {QStringLiteral("the plain-text component's text does not parse"), Built,
+                Plain + QStringLiteral("\n") + E.Message()};
+    }
     const QString Again = ThroughBuilder(Provider, Built, Refused, Finding);
     if (Finding.Found())
         return Finding;

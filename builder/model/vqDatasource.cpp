@@ -421,11 +421,8 @@ void TvqDatasourceQuery::OutputFieldsChanged()
     Named.Assign(Query->OutputFields());
     for (int I = 0; I < Aliases->GetCount(); ++I) {
         TvqMetadataField *Field = I < Named.GetCount() ? Named.GetField(I) : Named.AddField();
-        TastToken *Alias = Aliases->TastTokenList::GetItem(I);
-        if (auto *Identifier = dynamic_cast<TastTokenIdentifier *>(Alias))
-            Field->SetNameFromIdentifier(Identifier);
-        else if (Alias)
-            Field->SetNameStr(Alias->Text());
+        if (TastToken *Alias = Aliases->TastTokenList::GetItem(I))
+            Field->SetNameFromToken(Alias);
     }
     SetSourceFields(&Named);
 }

@@ -47,6 +47,17 @@ QString TrimText(const QString &Text)
     return Text.mid(Begin, End - Begin);
 }
 
+// An error met while a text was read or taken into the model, as the SQL error it is reported as:
+// itself, or its message with no token or position.
+EvqSQLError AsSQLError(const std::exception &Error)
+{
+    if (const auto *SQLError = dynamic_cast<const EvqSQLError *>(&Error))
+        return *SQLError;
+    if (const auto *Own = dynamic_cast<const Exception *>(&Error))
+        return EvqSQLError::CreateFromToken(Own->Message(), nullptr);
+    return EvqSQLError::CreateFromToken(QString::fromUtf8(Error.what()), nullptr);
+}
+
 QString ExceptionText(std::exception_ptr Error)
 {
     try {
@@ -204,34 +215,93 @@ void TvqQueryBuilder::SetSQL(const QString &Text)
     std::unique_ptr<TSQLSelectStatement> Statement = ParseSQL(Text);
     if (!Statement)
         return;
+    QString Old;
+    QString New;
+    try {
+        Old = FRootQuery->GetSQL(FContext->ExpandedSQLBuilder());
+        New = Statement->GetSQL(FContext->ExpandedSQLBuilder());
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &E) {
+        DoSQLError(Text, AsSQLError(E));
+        return;
+    }
+    const bool WasSleeping = FSleeping;
+    const QString SleptOn = FSleepingSQL;
     SetSleeping(false);
     // A text of nothing means something (PostgreSQL's bare SELECT is one row of no column) or is the
     // server's to refuse: it is not the empty design.
     const bool Nothing = !TrimText(Text).isEmpty() && IsEmptySelectStatement(Statement.get());
-    const QString Old = FRootQuery->GetSQL(FContext->ExpandedSQLBuilder());
-    const QString New = Statement->GetSQL(FContext->ExpandedSQLBuilder());
     if (Old == New && Nothing != FNothingAsRead) {
         FNothingAsRead = Nothing;
         DoSQLUpdated();
     }
+    const bool WasNothing = FNothingAsRead;
     FNothingAsRead = Nothing;
     if (Old != New) {
+        std::unique_ptr<TvqLayoutItem> Snapshot;
         // The flag covers the delivery at the bracket's close too, where the fields settle.
         FLoadingSQL = true;
         try {
             vqInUpdate(this, [&] {
-                std::unique_ptr<TvqLayoutItem> Snapshot = TvqLayout::Capture(FRootQuery.get());
+                Snapshot = TvqLayout::Capture(FRootQuery.get());
                 ResetQuery();
                 FRootQuery->LoadFromStatement(std::move(Statement));
                 TvqLayout::Restore(FRootQuery.get(), Snapshot.get());
             });
-        } catch (...) {
+        } catch (const EAbort &) {
             FLoadingSQL = false;
             throw;
+        } catch (const std::exception &E) {
+            // A tree the model cannot take is an error of the text like any other: the model it
+            // replaced comes back, and the error goes where parse errors go.
+            FLoadingSQL = false;
+            const EvqSQLError Error = AsSQLError(E);
+            FNothingAsRead = WasNothing;
+            RestoreAfterFailedLoad(Old, Snapshot.get(), WasSleeping, SleptOn);
+            DoSQLError(Text, Error);
+            return;
         }
         FLoadingSQL = false;
     }
     RequestFreeQueuedControls();
+}
+
+void TvqQueryBuilder::RestoreAfterFailedLoad(const QString &Old, TvqLayoutItem *Snapshot, bool WasSleeping,
+                                             const QString &SleptOn)
+{
+    if (WasSleeping) {
+        // The model of a sleeping builder is the empty one; the kept text comes back with sleep mode.
+        ClearQuery();
+        SetSleeping(true);
+        SetSleepingSQL(SleptOn);
+        return;
+    }
+    // The text the model wrote reads back as that model (the builder's own text is stable); the boxes
+    // go back where they stood.
+    FLoadingSQL = true;
+    try {
+        std::unique_ptr<TSQLSelectStatement> Statement = ReadStatement(Old);
+        vqInUpdate(this, [&] {
+            ResetQuery();
+            FRootQuery->LoadFromStatement(std::move(Statement));
+            if (Snapshot)
+                TvqLayout::Restore(FRootQuery.get(), Snapshot);
+        });
+    } catch (const std::exception &) {
+        FLoadingSQL = false;
+        ClearQuery();
+        return;
+    }
+    FLoadingSQL = false;
+}
+
+void TvqQueryBuilder::DoSQLError(const QString &Text, const EvqSQLError &Error)
+{
+    if (!OnSQLError)
+        throw Error;
+    OnSQLError(this, Text, Error.Message(), Error.TokenText(),
+               TvqPos{Error.TokenPosition(), Error.TokenColumn(), Error.TokenLine()});
 }
 
 bool TvqQueryBuilder::IsQueryText(const QString &Text)
@@ -263,41 +333,44 @@ bool TvqQueryBuilder::IsQueryText(const QString &Text)
 
 std::unique_ptr<TSQLSelectStatement> TvqQueryBuilder::ParseSQL(const QString &Text)
 {
-    TvqBaseSyntaxProvider *Provider = SyntaxProvider();
-    if (!Provider)
+    if (!SyntaxProvider())
         throw Exception(vqLocalizedMessage("vqQBNoSyntaxProvider"));
-    std::unique_ptr<TSQLSelectStatement> Statement;
     try {
-        if (!TrimText(Text).isEmpty()) {
-            Statement = FContext->ParseSelectStatement(Text);
-            auto *Single = Statement->GetCount() == 1
-                               ? NodeCast<TSQLSubQuerySelectExpression>(Statement->GetItem(0))
-                               : nullptr;
-            if (Statement->OrderBy && Single && !Single->OrderBy)
-                Single->OrderBy.reset(Statement->OrderBy.release());
-        } else {
-            Statement = std::make_unique<TSQLSelectStatement>(FContext.get());
-            auto Block = std::make_unique<TSQLSubQuerySelectExpression>(FContext.get());
-            Block->SelectItems.reset(std::make_unique<TSQLSelectItems>(FContext.get()));
-            Block->SelectItems->Add(std::make_unique<TSQLSelectItemAllColumns>(FContext.get()));
-            if (Provider->FromClauseRequired())
-                Block->From.reset(std::make_unique<TSQLFromClause>(FContext.get()));
-            Statement->Add(std::move(Block));
-        }
-        Statement->BeforePrepareDeep();
-        TastCTEList CTEs;
-        TastSourceList Sources;
-        Statement->PrepareAndFixup(CTEs, Sources, nullptr);
-        if (FParsingErrorOnUnknownObjects)
-            CheckUnknownObjects(Statement.get());
-    } catch (const EvqSQLError &E) {
-        Statement.reset();
-        if (!OnSQLError)
-            throw;
-        OnSQLError(this, Text, E.Message(), E.TokenText(),
-                   TvqPos{E.TokenPosition(), E.TokenColumn(), E.TokenLine()});
+        return ReadStatement(Text);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &E) {
+        // Binding's errors (a name that reads as none) are the text's as much as the parser's are.
+        DoSQLError(Text, AsSQLError(E));
         return nullptr;
     }
+}
+
+std::unique_ptr<TSQLSelectStatement> TvqQueryBuilder::ReadStatement(const QString &Text)
+{
+    std::unique_ptr<TSQLSelectStatement> Statement;
+    if (!TrimText(Text).isEmpty()) {
+        Statement = FContext->ParseSelectStatement(Text);
+        auto *Single = Statement->GetCount() == 1
+                           ? NodeCast<TSQLSubQuerySelectExpression>(Statement->GetItem(0))
+                           : nullptr;
+        if (Statement->OrderBy && Single && !Single->OrderBy)
+            Single->OrderBy.reset(Statement->OrderBy.release());
+    } else {
+        Statement = std::make_unique<TSQLSelectStatement>(FContext.get());
+        auto Block = std::make_unique<TSQLSubQuerySelectExpression>(FContext.get());
+        Block->SelectItems.reset(std::make_unique<TSQLSelectItems>(FContext.get()));
+        Block->SelectItems->Add(std::make_unique<TSQLSelectItemAllColumns>(FContext.get()));
+        if (SyntaxProvider()->FromClauseRequired())
+            Block->From.reset(std::make_unique<TSQLFromClause>(FContext.get()));
+        Statement->Add(std::move(Block));
+    }
+    Statement->BeforePrepareDeep();
+    TastCTEList CTEs;
+    TastSourceList Sources;
+    Statement->PrepareAndFixup(CTEs, Sources, nullptr);
+    if (FParsingErrorOnUnknownObjects)
+        CheckUnknownObjects(Statement.get());
     return Statement;
 }
 

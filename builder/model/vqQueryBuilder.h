@@ -18,8 +18,10 @@
 #include <memory>
 #include <mutex>
 
+class EvqSQLError;
 class TSQLQualifiedName;
 class TSQLSelectStatement;
+class TvqLayoutItem;
 class TvqBaseMetadataProvider;
 class TvqBaseSQLContext;
 class TvqBaseSyntaxProvider;
@@ -113,6 +115,8 @@ public:
 
     // SQL.
     QString GetSQL();
+    // Every error of the text (reading it, binding its names, taking it into the model) goes to
+    // OnSQLError, or is raised as an EvqSQLError without a handler; the model stays as it was.
     void SetSQL(const QString &Text);
     // The parsed, bound statement owned by the caller, or null when the error went to OnSQLError.
     std::unique_ptr<TSQLSelectStatement> ParseSQL(const QString &Text);
@@ -342,6 +346,14 @@ private:
     void SetSleepingSQL(const QString &Text);
     void CalcQueryStatistics();
     void CheckUnknownObjects(TSQLSelectStatement *Statement);
+    // ParseSQL's statement, its errors raised.
+    std::unique_ptr<TSQLSelectStatement> ReadStatement(const QString &Text);
+    // Hands Error (of Text) to OnSQLError, or raises it without a handler.
+    void DoSQLError(const QString &Text, const EvqSQLError &Error);
+    // After a text failed to load: the model that wrote Old (its boxes where Snapshot has them), or the
+    // sleeping builder's text; the empty query when even that fails.
+    void RestoreAfterFailedLoad(const QString &Old, TvqLayoutItem *Snapshot, bool WasSleeping,
+                                const QString &SleptOn);
     void ContextChanged(TObject *Sender);
     void MetadataContainerChanged(TObject *Sender);
     void AppearanceChanged(TObject *Sender);

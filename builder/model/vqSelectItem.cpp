@@ -342,6 +342,7 @@ void TvqSelectItem::Clear()
     FCriteria.clear();
     FConditionType = 1;
     FGrouping = false;
+    FGroupPosition = -1;
     SetSortType(0);
 }
 

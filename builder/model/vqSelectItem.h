@@ -169,6 +169,9 @@ private:
     std::vector<std::unique_ptr<TSQLExpressionItem>> FCriteria;
     bool FOutput = false;
     bool FGrouping = false;
+    // The place of the row's expression in the GROUP BY list it was read from (-1: none): where the
+    // list's order is part of its meaning (ROLLUP) the grouped rows are written in that order.
+    int FGroupPosition = -1;
     std::uint8_t FSortType = 0;
     std::uint8_t FNullsOrdering = 0;
     std::uint8_t FConditionType = 1;

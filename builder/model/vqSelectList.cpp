@@ -12,6 +12,10 @@
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <algorithm>
+#include <limits>
 
 TvqSelectList::TvqSelectList(TvqUnionSubQuery *Owner)
     : TvqQueryBuilderControlOwner(Owner, Owner, Owner->Builder()), FUnionSubQuery(Owner)
@@ -316,7 +320,9 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
         FGroupByTemplate = GroupBy ? std::move(GroupBy) : std::make_unique<TSQLGroupByList>(Context());
         TSQLGroupByList *List = FGroupByTemplate.get();
         TRowLookup Rows(*this);
-        while (List->GetCount() > 0) {
+        for (const auto &Row : FItems)
+            Row->FGroupPosition = -1;
+        for (int Position = 0; List->GetCount() > 0; ++Position) {
             std::unique_ptr<TastNode> Node = List->ExtractAt(0);
             auto *E = NodeCast<TSQLExpressionItem>(Node.get());
             TvqSelectItem *Found = Rows.Same(E, [](TvqSelectItem *Row) {
@@ -327,6 +333,7 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
                 Rows.Add(Found);
             }
             Found->FGrouping = true;
+            Found->FGroupPosition = Position;
         }
         KeepTrailingEmptyRow();
         Changed();
@@ -408,10 +415,22 @@ std::unique_ptr<TSQLGroupByList> TvqSelectList::BuildGroupBy()
 {
     std::unique_ptr<TSQLGroupByList> List = FGroupByTemplate ? astClone(*FGroupByTemplate, Context())
                                                              : std::make_unique<TSQLGroupByList>(Context());
+    std::vector<TvqSelectItem *> Grouped;
     for (const auto &Row : FItems)
         if (Row->Grouping())
-            if (std::unique_ptr<TSQLExpressionItem> E = Row->BuildExpression())
-                List->Add(std::move(E));
+            Grouped.push_back(Row.get());
+    // A list whose order means something keeps the order it was read in; rows grouped since follow it.
+    const TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
+    if (Provider && Provider->GroupByOrderMatters(*List)) {
+        const auto Place = [](const TvqSelectItem *Row) {
+            return Row->FGroupPosition < 0 ? std::numeric_limits<int>::max() : Row->FGroupPosition;
+        };
+        std::stable_sort(Grouped.begin(), Grouped.end(),
+                         [&](const TvqSelectItem *A, const TvqSelectItem *B) { return Place(A) < Place(B); });
+    }
+    for (TvqSelectItem *Row : Grouped)
+        if (std::unique_ptr<TSQLExpressionItem> E = Row->BuildExpression())
+            List->Add(std::move(E));
     if (List->GetCount() == 0 && !List->AllColumns)
         return nullptr;
     return List;

@@ -42,6 +42,14 @@ bool SameFields(const TvqMetadataFieldsList *A, const TvqMetadataFieldsList *B)
     return true;
 }
 
+// The token that names a column in a CTE's column list: the entry, or the name of an alias entry.
+const TastToken *ColumnListName(const TastNode *Entry)
+{
+    if (const auto *Alias = NodeCast<TSQLAliasExpression>(Entry))
+        return Alias->Name.get();
+    return NodeCast<TastToken>(Entry);
+}
+
 } // namespace
 
 TvqSubQuery::TvqSubQuery(TvqQueryBuilderControlOwner *Parent, TvqQueryBuilder *Builder)
@@ -393,12 +401,16 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
     Fields->BeginUpdate();
     Fields->Assign(FOutputFields.get());
     if (TastNodeWithList *Aliases = FCTEItem->ColumnList.get()) {
+        // Named by the entry's own token: its text, read again as a name, lost its quotes, and a name
+        // holding the closing quote then read as no name at all.
         for (int I = 0; I < Aliases->GetCount(); ++I) {
-            const QString Alias = Aliases->GetItem(I)->GetSQL(Context()->UnquotedSQLBuilder());
+            const TastToken *Alias = ColumnListName(Aliases->GetItem(I));
             if (I < Fields->GetCount())
-                Fields->GetField(I)->SetNameStr(Alias);
+                Fields->GetField(I)->SetNameFromToken(Alias);
+            else if (Alias)
+                Fields->AddFieldByIdentifier(Alias);
             else
-                Fields->AddFieldByNameStr(Alias);
+                Fields->AddField();
         }
     }
     Fields->EndUpdate();

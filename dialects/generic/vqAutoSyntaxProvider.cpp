@@ -343,6 +343,11 @@ bool TvqAutoSyntaxProvider::SupportsGroupByAsterisk() const
     return GetInnerProvider()->SupportsGroupByAsterisk();
 }
 
+bool TvqAutoSyntaxProvider::GroupByOrderMatters(const TSQLGroupByList &List) const
+{
+    return GetInnerProvider()->GroupByOrderMatters(List);
+}
+
 bool TvqAutoSyntaxProvider::SupportsUnionsInSubQueries() const
 {
     return GetInnerProvider()->SupportsUnionsInSubQueries();

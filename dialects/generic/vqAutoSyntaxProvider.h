@@ -91,6 +91,7 @@ public:
     bool SupportsRecursiveCTE() const override;
     bool SupportsNullsOrdering() const override;
     bool SupportsGroupByAsterisk() const override;
+    bool GroupByOrderMatters(const TSQLGroupByList &List) const override;
     bool SupportsUnionsInSubQueries() const override;
     bool SupportsUnionBracketsInSubQueries() const override;
     bool SupportsDerivedTablesInSubQueries() const override;

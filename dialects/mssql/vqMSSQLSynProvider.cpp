@@ -342,6 +342,12 @@ void TvqMSSQLSyntaxProvider::GetUnionOperators(QStringList &Strings) const
         Strings << QStringLiteral("Except") << QStringLiteral("Intersect");
 }
 
+bool TvqMSSQLSyntaxProvider::GroupByOrderMatters(const TSQLGroupByList &List) const
+{
+    const auto *extender = NodeCast<TMSSQLGroupByListExtender>(List.Extender());
+    return (extender && extender->WithOption == 2) || TvqBaseSyntaxProvider::GroupByOrderMatters(List);
+}
+
 QString TvqMSSQLSyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const
 {
     const QString form = GenericPropertiesFormClass(ModelObject, QStringLiteral("TvqQueryPropsMSForm"));

@@ -60,6 +60,8 @@ public:
     }
     bool SupportsCTE() const override { return true; }
     bool InnerKeywordRequired() const override { return false; }
+    // WITH ROLLUP too (not WITH CUBE, whose groups are all the subsets of the items, in any order).
+    bool GroupByOrderMatters(const TSQLGroupByList &List) const override;
     bool ReservedFlagC() const override { return true; }
     QString GetPropertiesFormClass(TObject *ModelObject) const override;
     QString GetDescription() const override { return QStringLiteral("MS SQL Server"); }

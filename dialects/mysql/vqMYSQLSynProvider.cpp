@@ -309,6 +309,12 @@ void TvqMYSQLSyntaxProvider::GetComparisonOperators(QStringList &Strings) const
     AddNames(Strings, {"=", "<=>", "<", "<=", ">", ">=", "<>", "!="});
 }
 
+bool TvqMYSQLSyntaxProvider::GroupByOrderMatters(const TSQLGroupByList &List) const
+{
+    const auto *extender = NodeCast<TMYSQLGroupByListExtender>(List.Extender());
+    return (extender && extender->WithRollup) || TvqBaseSyntaxProvider::GroupByOrderMatters(List);
+}
+
 QString TvqMYSQLSyntaxProvider::GetPropertiesFormClass(TObject *ModelObject) const
 {
     const QString form = GenericPropertiesFormClass(ModelObject, QStringLiteral("TvqQueryPropsMYForm"));

@@ -56,6 +56,8 @@ public:
     bool SupportsDerivedTablesInSubQueries() const override { return FServerVersion >= 40100; }
     bool SupportsSchemas() const override { return false; }
     bool InnerKeywordRequired() const override { return false; }
+    // WITH ROLLUP too.
+    bool GroupByOrderMatters(const TSQLGroupByList &List) const override;
     QString GetPropertiesFormClass(TObject *ModelObject) const override;
     QString GetDescription() const override { return QStringLiteral("MySQL"); }
     // False for char, varchar, binary and varbinary (any case); True for every other name.

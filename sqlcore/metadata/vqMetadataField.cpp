@@ -18,6 +18,26 @@ QString BadObjectNameText()
     return LocalizedText("vqQBBadObjectName", QStringLiteral("Invalid object name"));
 }
 
+// The name a token gives a column: an identifier as it is; another token's text read as a name, or,
+// where it reads as none, as one identifier. A string alias holding the dialect's closing identifier
+// quote (select 1 as 'x]') read as no name at all, and the statement failed to load.
+std::unique_ptr<TSQLQualifiedName> NameOfToken(TastContextBase *Context, const TastToken &Token)
+{
+    const auto *identifier = dynamic_cast<const TastTokenIdentifier *>(&Token);
+    std::unique_ptr<TastTokenIdentifier> made;
+    if (!identifier) {
+        if (std::unique_ptr<TSQLQualifiedName> name = MakeQualifiedName(Context, Token.Text()))
+            return name;
+        made = Context ? Context->MakeIdentifier(Token.Text()) : nullptr;
+        if (!made)
+            made = NewIdentifier(Context, Token.Text(), true);
+        identifier = made.get();
+    }
+    auto name = NewName(Context);
+    AppendPartCopy(name.get(), identifier);
+    return name;
+}
+
 } // namespace
 
 TvqMetadataField::TvqMetadataField(TvqUpdatablePersistent *Owner, TastContextBase *Context)
@@ -122,17 +142,23 @@ void TvqMetadataField::SetNameFromIdentifier(const TastTokenIdentifier *Token)
     Changed();
 }
 
+void TvqMetadataField::SetNameFromToken(const TastToken *Token)
+{
+    if (const auto *identifier = dynamic_cast<const TastTokenIdentifier *>(Token)) {
+        SetNameFromIdentifier(identifier);
+        return;
+    }
+    if (Token)
+        AssignName(FName.get(), NameOfToken(FContext, *Token).get());
+    else
+        ClearName(FName.get());
+    Changed();
+}
+
 void TvqMetadataField::SetNameFromAlias(const TSQLSelectItem *SelectItem)
 {
-    ClearName(FName.get());
     const auto *item = dynamic_cast<const TSQLSelectItemExpression *>(SelectItem);
-    const TastToken *alias = item && item->Alias ? item->Alias->Name.get() : nullptr;
-    if (const auto *identifier = dynamic_cast<const TastTokenIdentifier *>(alias))
-        SetNameFromIdentifier(identifier);
-    else if (alias)
-        SetNameStr(alias->Text());
-    else
-        Changed();
+    SetNameFromToken(item && item->Alias ? item->Alias->Name.get() : nullptr);
 }
 
 QString TvqMetadataField::AltName() const
@@ -305,12 +331,10 @@ TvqMetadataField *TvqMetadataFieldsList::AddFieldByNameStr(const QString &Text)
 
 TvqMetadataField *TvqMetadataFieldsList::AddFieldByIdentifier(const TastToken *Token)
 {
-    if (const auto *identifier = dynamic_cast<const TastTokenIdentifier *>(Token)) {
-        auto name = NewName(FContext);
-        AppendPartCopy(name.get(), identifier);
-        return AddFieldByName(name.get(), ftUnknown, 0, true, false, QString(), QString(), QString());
-    }
-    return AddFieldByNameStr(Token ? Token->Text() : QString());
+    if (!Token)
+        return AddFieldByNameStr(QString());
+    return AddFieldByName(NameOfToken(FContext, *Token).get(), ftUnknown, 0, true, false, QString(),
+                          QString(), QString());
 }
 
 TvqMetadataField *TvqMetadataFieldsList::AddFieldCopy(const TvqMetadataField *Field)

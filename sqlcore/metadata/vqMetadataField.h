@@ -34,6 +34,10 @@ public:
     void SetNameStr(const QString &Text);
     QString NameStrNotQuoted() const;
     void SetNameFromIdentifier(const TastTokenIdentifier *Token);
+    // The token as the name (none for null): an identifier as it is; another token's text read as a name
+    // (SetNameStr), or, where it reads as none, as one identifier, so that it never fails.
+    void SetNameFromToken(const TastToken *Token);
+    // The select item's alias as the name (SetNameFromToken); none without one.
     void SetNameFromAlias(const TSQLSelectItem *SelectItem);
 
     TastTokenIdentifier *AltNameId() const { return FAltNameId.get(); }
@@ -113,6 +117,7 @@ public:
                                      bool Nullable, bool ReadOnly, const QString &ShortDescription,
                                      const QString &LongDescription, const QString &AltName);
     TvqMetadataField *AddFieldByNameStr(const QString &Text);
+    // A field named by the token as SetNameFromToken names it.
     TvqMetadataField *AddFieldByIdentifier(const TastToken *Token);
     TvqMetadataField *AddFieldCopy(const TvqMetadataField *Field);
 

@@ -570,11 +570,8 @@ void TvqPrepareAndFixupVisitor::LoadSourceFields(TSQLFromSource *Source)
         return;
     for (int i = 0; i < Source->ColumnAliases->GetCount(); ++i) {
         TvqMetadataField *field = i < fields->GetCount() ? fields->GetField(i) : fields->AddField();
-        TastToken *alias = Source->ColumnAliases->TastTokenList::GetItem(i);
-        if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(alias))
-            field->SetNameFromIdentifier(identifier);
-        else if (alias)
-            field->SetNameStr(alias->Text());
+        if (TastToken *alias = Source->ColumnAliases->TastTokenList::GetItem(i))
+            field->SetNameFromToken(alias);
     }
 }
 
@@ -1245,11 +1242,8 @@ void TvqPrepareAndFixupVisitor::BuildCTEFields(TSQLWithClauseItem *Item)
     TastNodeWithList *list = Item->ColumnList.get();
     for (int i = 0; i < list->GetCount(); ++i) {
         TvqMetadataField *field = i < result->GetCount() ? result->GetField(i) : result->AddField();
-        TastNode *entry = list->GetItem(i);
-        if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(entry))
-            field->SetNameFromIdentifier(identifier);
-        else if (auto *token = dynamic_cast<TastToken *>(entry))
-            field->SetNameStr(token->Text());
+        if (auto *token = dynamic_cast<TastToken *>(list->GetItem(i)))
+            field->SetNameFromToken(token);
     }
 }
 

@@ -99,6 +99,12 @@ const TastNameSourceOps &NameSourceOps()
                 Name->DBLink.reset(Object->ObjectName->DBLink
                                        ? astClone(*Object->ObjectName->DBLink, Name->Context())
                                        : nullptr);
+            } else if (auto *Function = dynamic_cast<TSQLFromFunction *>(Source);
+                       Function && Function->Name && Function->Name->GetCount() > 0 &&
+                       Name->GetCount() == 0) {
+                // A table function known by no alias is known by its own name, as t.* over t(1) is
+                // written: with none, the unbound t.* read ".*".
+                Name->AddQualifier(astClone(*Function->Name->GetItem(0), Name->Context()));
             }
         };
         O.CollectStats = [](TSQLFromSource *Source, TSQLDatabaseObject *Name) {

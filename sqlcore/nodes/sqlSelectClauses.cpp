@@ -135,9 +135,11 @@ void TSQLSelectItemAllTableColumns::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilder
         else
             ObjectName->BuildSQL(Builder, Format);
     }
-    Sym(Builder, u".*"_s);
+    // The source's DB link goes with its name (t@l.*), as the name holds it when unbound: after the
+    // star (t.*@l) it read as no statement.
     if (Source)
         Source->BuildReferenceSuffixSQL(Builder, Format);
+    Sym(Builder, u".*"_s);
 }
 
 void TSQLSelectItemExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

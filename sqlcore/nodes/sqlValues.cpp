@@ -225,7 +225,9 @@ void TSQLObjectColumn::Unbind()
         else
             for (int I = 0; I < Parts; ++I)
                 AddQualifier(astClone(*Name.GetItem(I), Context()));
-        DBLink.reset(Object->ObjectName->DBLink ? astClone(*Object->ObjectName->DBLink, Context()) : nullptr);
+        // A link written on the column itself (t.a@l) is its own; one that is not comes from the source.
+        if (IsEmptyQualifiedName(DBLink.get()))
+            DBLink.reset(Name.DBLink ? astClone(*Name.DBLink, Context()) : nullptr);
     }
     FSource = nullptr;
 }

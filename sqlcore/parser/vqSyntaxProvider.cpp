@@ -16,6 +16,7 @@
 #include "sqlcore/metadata/vqMetadataParameter.h"
 #include "sqlcore/nodes/sqlCasts.h"
 #include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqBaseParser.h"
 #include "sqlcore/parser/vqBaseScanner.h"
@@ -679,6 +680,11 @@ int TvqBaseSyntaxProvider::MatchObjectName(TvqBaseSQLContext *Context, const TSQ
         }
     }
     return -1;
+}
+
+bool TvqBaseSyntaxProvider::GroupByOrderMatters(const TSQLGroupByList &List) const
+{
+    return List.Grouping == 2;
 }
 
 bool TvqBaseSyntaxProvider::GetQueryLimits(TastNode *Statement, TastNode *&Offset, TastNode *&Count) const

@@ -18,6 +18,7 @@ class TvqBaseMetadataProvider;
 class TvqNotificationEvent;
 class TSQLBuilder;
 class TSQLExpressionItem;
+class TSQLGroupByList;
 class TSQLSubQuerySelectExpression;
 class TSQLSubSelectStatement;
 class TSQLQualifiedName;
@@ -118,6 +119,10 @@ public:
     virtual bool SupportsRecursiveCTE() const { return true; }
     virtual bool SupportsNullsOrdering() const { return false; }
     virtual bool SupportsGroupByAsterisk() const { return false; }
+    // Whether the order of List's items is part of what it says (a ROLLUP list gives a subtotal for
+    // each leading run of them), so that it is written back as read; the base answers for a list
+    // written as Rollup(...).
+    virtual bool GroupByOrderMatters(const TSQLGroupByList &List) const;
     virtual bool SupportsUnionsInSubQueries() const { return true; }
     virtual bool SupportsUnionBracketsInSubQueries() const { return true; }
     virtual bool SupportsDerivedTablesInSubQueries() const { return true; }

@@ -176,6 +176,21 @@ TEST_F(GridTest, TypingIntoCellsGivesTheSQL)
     }
 }
 
+// A string alias holding the closing identifier quote loads (it made the whole text fail), shows its
+// text in the Alias cell and is written as it was read.
+TEST_F(GridTest, AStringAliasHoldingTheClosingQuoteShowsItsText)
+{
+    TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("select a as 'x]', b as 'y]]' from t"));
+    ASSERT_NE(Grid, nullptr);
+    EXPECT_EQ(Grid->GetCellText(Grid->ColumnIndex(slcAlias), 1), QStringLiteral("x]"));
+    EXPECT_EQ(Grid->GetCellText(Grid->ColumnIndex(slcAlias), 2), QStringLiteral("y]]"));
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select a As 'x]', b As 'y]]' From t"));
+    // The row keeps its alias through an edit of its expression.
+    Type(EditCell(Grid, slcExpression, 1), QStringLiteral("c"));
+    EXPECT_EQ(Widget->SQL().simplified(), QStringLiteral("Select c As 'x]', b As 'y]]' From t"));
+    EXPECT_EQ(Grid->GetCellText(Grid->ColumnIndex(slcAlias), 1), QStringLiteral("x]"));
+}
+
 TEST_F(GridTest, EnterCommitsAndKeepsTheEditorOnTheCellWithItsTextSelected)
 {
     TvqQueryBuilderSelectListControl *Grid = Show(QStringLiteral("Select t.a From t"));

@@ -1,6 +1,6 @@
 // The column grid's cells without the widget: scripts of cell edits (row, column, text) on a loaded
-// statement give the expected SQL; loading select items, GROUP BY and ORDER BY into rows and building
-// them back gives the same text.
+// statement, in the universal dialect or the one named, give the expected SQL; loading select items, GROUP BY
+// and ORDER BY into rows and building them back gives the same text.
 #include "ModelFixture.h"
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasource.h"
@@ -11,6 +11,7 @@
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUserMessageParams.h"
+#include "dialects/generic/vqGenericDialects.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
@@ -21,6 +22,7 @@
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/metadata/vqMetadataRelation.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 namespace {
 
@@ -68,6 +70,8 @@ protected:
             Row->SetAggregateText(Text);
         } else if (Column == QStringLiteral("type")) {
             Row->SetConditionType(Text.trimmed().toInt());
+        } else if (Column == QStringLiteral("move")) {
+            List()->Move(List()->IndexOf(Row), Text.trimmed().toInt());
         } else {
             FAIL() << "unknown column " << Column.toStdString();
         }
@@ -80,6 +84,10 @@ TEST_F(SelectList, EditScripts)
     ASSERT_GE(Entries.size(), 20u);
     for (const TableEntry &E : Entries) {
         SCOPED_TRACE("selectlist.txt:" + std::to_string(E.Line));
+        const QString DialectName = E.Value(QStringLiteral("dialect"));
+        std::unique_ptr<TvqBaseSyntaxProvider> Dialect =
+            DialectName.isEmpty() ? nullptr : CreateSyntaxProviderByName(DialectName);
+        Builder->SetSyntaxProvider(Dialect ? Dialect.get() : Provider.get());
         // An equal text would be taken as no change and keep the last entry's edits.
         Builder->ClearQuery();
         Builder->SetSQL(E.Sql);
@@ -108,6 +116,7 @@ TEST_F(SelectList, EditScripts)
         if (List()->GetCount() >= 2) {
             EXPECT_TRUE(List()->GetItem(List()->GetCount() - 2)->Expression());
         }
+        Builder->SetSyntaxProvider(Provider.get());
     }
 }
 

@@ -1,8 +1,12 @@
 // Sleep mode: texts that are not queries are kept while the model stays empty; what wakes the builder,
-// what does not, and what a failed parse leaves.
+// what does not, and what a failed parse, or another error of the text, leaves.
 #include "ModelFixture.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqObject.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSQLError.h"
 
@@ -139,6 +143,69 @@ TEST_F(SleepMode, UnknownObjectsAreErrorsWhenAsked)
         EXPECT_EQ(E.TokenText().toStdString(), "nowhere");
         EXPECT_EQ(E.TokenPosition(), -1);
     }
+}
+
+// A text that parses but whose names cannot be bound or written (a definition in the metadata that
+// refers to itself) is refused like a text that does not parse: through OnSQLError, or as an EvqSQLError
+// without a handler, the model and a kept text as they were. Another exception left SetSQL.
+TEST_F(SleepMode, ErrorsOfBindingAndWritingGoWhereParseErrorsGo)
+{
+    TvqMetadataContainer *Container = Builder->MetadataContainer();
+    Container->SetWorkOffline(true);
+    auto AddObject = [&](const char *Name) {
+        auto Object = std::make_unique<TvqMetadataTable>(Container, Builder->Context());
+        Object->SetName(Builder->Context()->MakeIdentifier(QLatin1String(Name)).get());
+        TvqMetadataObject *Raw = Object.get();
+        Container->AddObject(std::move(Object));
+        return Raw;
+    };
+    TvqMetadataObject *T = AddObject("t");
+    T->Fields()->AddFieldByNameStr(QStringLiteral("a"));
+    T->Fields()->AddFieldByNameStr(QStringLiteral("again"))->SetExpression(QStringLiteral("again + 1"));
+    AddObject("v")->SetExpression(QStringLiteral("v"));
+    struct Case
+    {
+        const char *SQL;
+        const char *Error;
+    };
+    const Case Cases[] = {
+        {"SELECT again FROM t", "The definition of the virtual field \"again\" refers to itself."},
+        {"SELECT * FROM v", "The definition of the virtual object \"v\" refers to itself."},
+    };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.SQL);
+        const QString Text = QString::fromLatin1(C.SQL);
+        Builder->OnSQLError = nullptr;
+        Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
+        try {
+            Builder->SetSQL(Text);
+            ADD_FAILURE() << "accepted";
+        } catch (const EvqSQLError &E) {
+            EXPECT_EQ(E.Message().toStdString(), C.Error);
+        } catch (const std::exception &E) {
+            ADD_FAILURE() << "not an SQL error: " << E.what();
+        }
+        EXPECT_EQ(Builder->GetSQL().toStdString(), "Select t.a From t");
+
+        QStringList Reported;
+        TvqPos Pos{0, 0, 0};
+        Builder->OnSQLError = [&](TvqQueryBuilder *, const QString &S, const QString &Error, const QString &T,
+                                  TvqPos P) {
+            Reported << S << Error << T;
+            Pos = P;
+        };
+        EXPECT_NO_THROW(Builder->SetSQL(Text));
+        EXPECT_EQ(Reported.join(u'|').toStdString(), std::string(C.SQL) + "|" + C.Error + "|");
+        EXPECT_EQ(Pos.Pos, -1);
+        EXPECT_EQ(Pos.Line, -1);
+        EXPECT_EQ(Builder->GetSQL().toStdString(), "Select t.a From t");
+
+        Builder->SetSQL(Update);
+        EXPECT_NO_THROW(Builder->SetSQL(Text));
+        EXPECT_TRUE(Builder->Sleeping());
+        EXPECT_EQ(Builder->GetSQL(), Update);
+    }
+    Builder->OnSQLError = nullptr;
 }
 
 TEST_F(SleepMode, NoSyntaxProviderRaises)

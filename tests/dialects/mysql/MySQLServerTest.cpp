@@ -1,8 +1,9 @@
 // The MySQL provider on MariaDB: the probe and version, the catalog routines and the fields query on a
 // test schema, and a corpus of statements whose rows are the same before and after being parsed and
-// written back.
+// written back, by the parser's tree and by the query builder.
 #include "CorpusFile.h"
 #include "dialects/mysql/vqMYSQLSynProvider.h"
+#include "fixtures/builder_write_back.h"
 #include "fixtures/same_rows.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
@@ -189,6 +190,20 @@ TEST_F(MySQLServer, RowsAreTheSameAfterTheRoundTrip)
         QString sql = e.Value(QStringLiteral("select"));
         sql.replace(QStringLiteral("{t}"), T).replace(QStringLiteral("{u}"), U);
         if (lumora::test::expectSameRowsAfterRoundTrip(Context, *Connection, sql, e.Where.toStdString()))
+            ++run;
+    }
+    EXPECT_GT(run, 20);
+}
+
+TEST_F(MySQLServer, RowsAreTheSameThroughTheBuilder)
+{
+    const auto throughBuilder = lumora::test::builderWriteBack(&Provider);
+    int run = 0;
+    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("mysql_rows.txt"))) {
+        QString sql = e.Value(QStringLiteral("select"));
+        sql.replace(QStringLiteral("{t}"), T).replace(QStringLiteral("{u}"), U);
+        if (lumora::test::expectSameRowsAfterWriteBack(throughBuilder, *Connection, sql,
+                                                       e.Where.toStdString()))
             ++run;
     }
     EXPECT_GT(run, 20);

@@ -1,7 +1,9 @@
 // PostgreSQL on a real server through the provider: the probe answers exact, and statements of the
-// dialect give the same rows before and after being parsed and written back.
+// dialect give the same rows before and after being parsed and written back, by the parser's tree and
+// by the query builder.
 #include "CorpusFile.h"
 #include "dialects/postgresql/vqPGSQLSynProvider.h"
+#include "fixtures/builder_write_back.h"
 #include "fixtures/same_rows.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
@@ -79,6 +81,21 @@ TEST_F(PgRows, RowsAreTheSameAfterTheRoundTrip)
         sql.replace(QStringLiteral("{t}"), Schema + QStringLiteral(".t"))
             .replace(QStringLiteral("{u}"), Schema + QStringLiteral(".u"));
         if (lumora::test::expectSameRowsAfterRoundTrip(Context, *Connection, sql, e.Where.toStdString()))
+            ++run;
+    }
+    EXPECT_GE(run, 20);
+}
+
+TEST_F(PgRows, RowsAreTheSameThroughTheBuilder)
+{
+    const auto throughBuilder = lumora::test::builderWriteBack(&Provider);
+    int run = 0;
+    for (const CorpusEntry &e : ReadCorpus(QStringLiteral("pg_rows.txt"))) {
+        QString sql = e.Value(QStringLiteral("select"));
+        sql.replace(QStringLiteral("{t}"), Schema + QStringLiteral(".t"))
+            .replace(QStringLiteral("{u}"), Schema + QStringLiteral(".u"));
+        if (lumora::test::expectSameRowsAfterWriteBack(throughBuilder, *Connection, sql,
+                                                       e.Where.toStdString()))
             ++run;
     }
     EXPECT_GE(run, 20);
