@@ -1,4 +1,4 @@
-// The MySQL parts the shared syntax tree does not model: the INTO OUTFILE / INTO DUMPFILE target of a
+// The MySQL parts the shared syntax tree does not model: XOR, the INTO OUTFILE / INTO DUMPFILE target of a
 // SELECT block, and the extenders that hold and write the block's options, LIMIT, PROCEDURE and locking
 // clause, WITH ROLLUP, and a string literal's character-set introducer and COLLATE.
 #pragma once
@@ -6,10 +6,25 @@
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlExpressions.h"
 
 #include <cstdint>
 
-class TSQLExpressionItem;
+// "x Xor y": the exclusive OR, which binds looser than AND and tighter than OR; "x Xor y Xor z" nests
+// from the left.
+class TMYSQLExpressionXor : public TSQLExpressionLogicalOperation
+{
+    AST_CLASS(TMYSQLExpressionXor, TSQLExpressionLogicalOperation)
+public:
+    using TSQLExpressionLogicalOperation::TSQLExpressionLogicalOperation;
+    TastField<TSQLExpressionItem> Right;
+    bool BindsLooserThanAnd() const override { return true; }
+    // As the operation's for the left operand, and on both sides as in an AND or OR list: a criterion
+    // typed as "> 1 Xor < 5" leaves the subject out of each.
+    void RemoveSubject(TSQLExpressionItem *Expression) override;
+    void RestoreSubject(TSQLExpressionItem *Expression) override;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
 
 // A string-literal node holding Value quoted for MySQL: quotes doubled and backslashes escaped, so that
 // any text (a file name, a line terminator) reads back as itself.

@@ -98,9 +98,15 @@ private:
     std::unique_ptr<TSQLExpressionItem> NotCondition();
     std::unique_ptr<TSQLExpressionItem> Predicate();
     // The tail of a predicate with its left operand (null when left out); PredicateTailFrom, a tail
-    // other than none after its decision Tail.
+    // other than none after its decision Tail, with the tails chained after it.
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Left);
     std::unique_ptr<TSQLExpressionItem> PredicateTailFrom(int Tail, std::unique_ptr<TSQLExpressionItem> Left);
+    // One tail other than none after its decision Tail; the tails chained after a tail, each taking the
+    // result so far as its left operand (ChainedTailsFrom: after the loop's first decision 1).
+    std::unique_ptr<TSQLExpressionItem> TailNode(int Tail, std::unique_ptr<TSQLExpressionItem> Left);
+    std::unique_ptr<TSQLExpressionItem> ChainedTails(std::unique_ptr<TSQLExpressionItem> Left);
+    [[gnu::noinline]] std::unique_ptr<TSQLExpressionItem>
+    ChainedTailsFrom(std::unique_ptr<TSQLExpressionItem> Left);
     // The additive level, as a call and read inline by the levels above it.
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
     std::unique_ptr<TSQLExpressionItem> AdditiveLevel();
@@ -175,14 +181,15 @@ public:
     // (AdditiveUp) and its tail, TailUp from the predicate's end to Expression's, no AND or OR. A member
     // of an AND chain after the first: MemberDown, from the NOT level's start to the primary's. A
     // comparison: UpToComparison, AdditiveUp and the tail's decision up to the operator's choice;
-    // ComparedDown, from the operator's end to the right operand's primary. TableDown, TableUp: a FROM
+    // ComparedDown, from the operator's end to the right operand's primary; ComparedUp, AdditiveUp from
+    // there and no tail chained after the comparison. TableDown, TableUp: a FROM
     // source that is a table of one plain name, from the source's start to the name's token, and from there
     // to the source's end with no alias.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[11], ExpressionUp[13], AdditiveDown[5], AdditiveUp[6], PlainColumn[5],
-            QualifiedColumn[6], TailUp[6], MemberDown[9], UpToComparison[8], ComparedDown[7], TableDown[6],
-            TableUp[4];
+            QualifiedColumn[6], TailUp[6], MemberDown[9], UpToComparison[8], ComparedDown[7], ComparedUp[7],
+            TableDown[6], TableUp[4];
     };
 
 private:

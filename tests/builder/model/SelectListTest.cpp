@@ -11,6 +11,8 @@
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUserMessageParams.h"
+#include "dialects/generic/vqGenericDialects.h"
+#include "dialects/vqRegisterDialects.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
@@ -19,6 +21,7 @@
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/metadata/vqMetadataRelation.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSyntaxProvider.h"
 
 namespace {
 
@@ -80,6 +83,14 @@ TEST_F(SelectList, EditScripts)
         SCOPED_TRACE("selectlist.txt:" + std::to_string(E.Line));
         // An equal text would be taken as no change and keep the last entry's edits.
         Builder->ClearQuery();
+        // "dialect": a registered short name, for this entry only.
+        std::unique_ptr<TvqBaseSyntaxProvider> Dialect;
+        if (const QString Name = E.Value(QStringLiteral("dialect")); !Name.isEmpty()) {
+            RegisterSyntaxProviders();
+            Dialect = CreateSyntaxProviderByName(Name);
+            ASSERT_TRUE(Dialect) << Name.toStdString();
+            Builder->SetSyntaxProvider(Dialect.get());
+        }
         Builder->SetSQL(E.Sql);
         QStringList Messages;
         Builder->OnUserMessage = [&](TvqQueryBuilder *, TvqUserMessageParams *Params) {
@@ -105,6 +116,10 @@ TEST_F(SelectList, EditScripts)
         EXPECT_FALSE(List()->GetItem(List()->GetCount() - 1)->Expression());
         if (List()->GetCount() >= 2) {
             EXPECT_TRUE(List()->GetItem(List()->GetCount() - 2)->Expression());
+        }
+        if (Dialect) {
+            Builder->ClearQuery();
+            Builder->SetSyntaxProvider(Provider.get());
         }
     }
 }
