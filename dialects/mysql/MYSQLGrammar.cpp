@@ -298,8 +298,13 @@ MYSQLGrammar::MYSQLGrammar()
     G.Define(SubSelectStatement, N(QueryExpression));
     // (5) OrderByItem: Expression [ ( (0) ASC | (1) DESC ) ]
     G.Define(OrderByItem, expr + Opt(AnyOf({kwASC, kwDESC})));
-    // (7) QueryTerm: (0) QuerySpecification; (1) "(" QueryExpression ")"
-    G.Define(QueryTerm, Alt({N(QuerySpecification), T(kLParen) + N(QueryExpression) + T(kRParen)}));
+    // (7) QueryTerm: (0) QuerySpecification; (1) "(" QueryExpression ")" [ [ OrderByClause ] LimitClause ]
+    //     The statement's ORDER BY and LIMIT after a bracketed last term ("... UNION (SELECT ...) LIMIT 2")
+    //     are read with that term, where no block's LIMIT can stand: a statement's LIMIT read after the
+    //     statement would keep a second reading of every block's LIMIT up to the end. Without a LIMIT, an
+    //     ORDER BY there is the statement's own. The tree builder gives them to the statement.
+    G.Define(QueryTerm, Alt({N(QuerySpecification), T(kLParen) + N(QueryExpression) + T(kRParen) +
+                                                        Opt(Opt(N(OrderByClause)) + N(LimitClause))}));
     // (12) LimitClause: (0) LIMIT integer OFFSET integer; (1) LIMIT integer "," integer; (2) LIMIT integer
     //      The first two are tried only where their third word is there; (2) reads as far where it is not.
     G.Define(LimitClause,

@@ -10,6 +10,7 @@
 using namespace Qt::StringLiterals;
 
 AST_DEFINE_CLASS(TMYSQLExpressionXor, AST_FIELD(Right))
+AST_DEFINE_CLASS(TMYSQLSelectStatement, AST_FIELD(LimitClause))
 AST_DEFINE_ABSTRACT_CLASS(TMYSQLSelectIntoFile, AST_FIELD(FileName))
 AST_DEFINE_CLASS(TMYSQLSelectIntoOutfile, AST_FIELD(FieldsTerminatedBy), AST_FIELD(FieldsEnclosedBy),
                  AST_FIELD(FieldsEscapedBy), AST_FIELD(LinesStartingBy), AST_FIELD(LinesTerminatedBy))
@@ -97,6 +98,13 @@ void TMYSQLExpressionXor::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectForm
     Kw(Builder, "Xor");
     Builder->Space(1);
     BuildChildSQL(Right, Builder, Format, false);
+}
+
+void TMYSQLSelectStatement::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    TSQLSelectStatement::DoBuildSQL(Builder, Format);
+    // The limit nodes begin with their own new line or space.
+    BuildChildSQL(LimitClause, Builder, Format, false);
 }
 
 void TMYSQLSelectIntoOutfile::Assign(const TPersistent *Source)

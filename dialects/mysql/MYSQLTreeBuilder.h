@@ -55,11 +55,17 @@ public:
     // Statement structure and the query specification.
     std::unique_ptr<TSQLSelectStatement> SelectStatement();
     std::unique_ptr<TSQLSubSelectStatement> SubSelectStatement();
-    void QueryExpression(TSQLSubQueryExpressions &Group);
+    // The ORDER BY and LIMIT read after a bracketed term (see QueryTerm), which are the statement's.
+    struct TTermRows;
+    // Statement, given for the statement's own union, receives the ORDER BY and LIMIT after its bracketed
+    // last term; anywhere else they are refused.
+    void QueryExpression(TSQLSubQueryExpressions &Group, TTermRows *Statement = nullptr);
     // Order, when given, receives the clause's ORDER keyword.
     std::unique_ptr<TSQLOrderByClause> OrderByClause(TvqToken **Order = nullptr);
     std::unique_ptr<TSQLOrderByItem> OrderByItem();
-    std::unique_ptr<TSQLSubQueryExpression> QueryTerm();
+    std::unique_ptr<TSQLSubQueryExpression> QueryTerm(TTermRows *Statement);
+    // After a bracketed term, the statement's ORDER BY and LIMIT, if any, into Statement.
+    [[gnu::noinline]] void TermOrderByAndLimit(TTermRows *Statement);
     std::unique_ptr<TSQLSubQuerySelectExpression> QuerySpecification();
     // Whether Statement's last member is a block that ends in its own ORDER BY, LIMIT, PROCEDURE or locking
     // clause.
@@ -83,7 +89,8 @@ private:
     std::unique_ptr<TSQLSelectItems> SelectItems();
     std::unique_ptr<TSQLFromClause> FromClause();
     std::unique_ptr<TSQLGroupByList> GroupByList();
-    std::unique_ptr<TastNode> LimitClause();
+    // Limit, when given, receives the clause's LIMIT keyword.
+    std::unique_ptr<TastNode> LimitClause(TvqToken **Limit = nullptr);
     std::unique_ptr<TSQLExpressionItem> FunctionOrAggregateCall();
     void FromGroup(TSQLFromGroup &Group);
     std::unique_ptr<TSQLFromSource> JoinedSource();
