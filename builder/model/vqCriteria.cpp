@@ -355,7 +355,10 @@ void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, 
     if (!Condition)
         return;
     vqInUpdate(this, [&] {
-        std::unique_ptr<TSQLExpressionItem> C = UnwrapAndNormalizeCondition(std::move(Condition));
+        // Comparisons of a condition with TRUE or FALSE are simplified here as BuildCriteria simplifies
+        // them: "(x = 1) = True" held as the row "(x = 1)" was written "(x = 1)", which loads as "x = 1".
+        std::unique_ptr<TSQLExpressionItem> C =
+            UnwrapAndNormalizeCondition(SimplifyBooleanComparisons(std::move(Condition)));
         TRowLookup Rows(*this);
         if (auto *Or = NodeCast<TSQLExpressionOr>(C.get())) {
             for (int I = 0; Or->GetCount() > 0; ++I)

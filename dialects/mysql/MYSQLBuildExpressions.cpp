@@ -1,6 +1,7 @@
 // Tree building for conditions, the expression levels and the primaries.
 #include "dialects/generic/GenericTreeSupport.h"
 #include "dialects/mysql/MYSQLGrammar.h"
+#include "dialects/mysql/MYSQLNodes.h"
 #include "dialects/mysql/MYSQLTreeBuilder.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astStaticText.h"
@@ -26,6 +27,49 @@ void MYSQLTreeBuilder::RaiseEmptySide(const TvqToken *Connective)
 
 namespace {
 
+// An AND chain whose connectives may also be XOR (decision 2), which binds looser: the members between
+// two XORs make one AND node, and the XORs nest from the left.
+template <class Member>
+std::unique_ptr<TSQLExpressionItem> AndXorChainRest(TvqReplay &R, TastContextBase *C,
+                                                    std::unique_ptr<TSQLExpressionItem> First, Member Next,
+                                                    void (*Raise)(const TvqToken *))
+{
+    std::unique_ptr<TSQLExpressionItem> exclusive;
+    std::unique_ptr<TSQLExpressionItem> term = std::move(First);
+    std::unique_ptr<TSQLExpressionAnd> conjunction;
+    // The XORs so far with the AND after the last of them.
+    const auto joined = [&]() -> std::unique_ptr<TSQLExpressionItem> {
+        std::unique_ptr<TSQLExpressionItem> last =
+            conjunction ? std::unique_ptr<TSQLExpressionItem>(std::move(conjunction)) : std::move(term);
+        if (!exclusive)
+            return last;
+        auto node =
+            TSQLExpressionExpressionItem::CreateWithOperand<TMYSQLExpressionXor>(C, std::move(exclusive));
+        node->Right.reset(std::move(last));
+        return node;
+    };
+    do {
+        const bool isXor = R.Decision() == 2;
+        const TvqToken *connective = R.Token();
+        if (!term && !conjunction)
+            Raise(connective);
+        std::unique_ptr<TSQLExpressionItem> next = Next();
+        if (!next)
+            Raise(connective);
+        if (isXor) {
+            exclusive = joined();
+            term = std::move(next);
+        } else {
+            if (!conjunction) {
+                conjunction = std::make_unique<TSQLExpressionAnd>(C);
+                conjunction->Add(std::move(term));
+            }
+            conjunction->Add(std::move(next));
+        }
+    } while (R.Decision() == 1);
+    return joined();
+}
+
 // A chain joined by one logical operator becomes one collection node only with two members or more.
 // In criterion mode a member may be empty (a predicate with neither operand nor tail); a chain refuses
 // such a member at its connective instead of holding a missing member. The rest after the first member,
@@ -35,22 +79,26 @@ template <class Collection, class Member>
 LogicalChainRest(TvqReplay &R, TastContextBase *C, std::unique_ptr<TSQLExpressionItem> First, Member Next,
                  void (*Raise)(const TvqToken *))
 {
-    std::unique_ptr<Collection> chain;
-    do {
-        R.Decision();
-        const TvqToken *connective = R.Token();
-        if (!chain) {
-            if (!First)
+    if constexpr (std::is_same_v<Collection, TSQLExpressionAnd>) {
+        return AndXorChainRest(R, C, std::move(First), Next, Raise);
+    } else {
+        std::unique_ptr<Collection> chain;
+        do {
+            R.Decision();
+            const TvqToken *connective = R.Token();
+            if (!chain) {
+                if (!First)
+                    Raise(connective);
+                chain = std::make_unique<Collection>(C);
+                chain->Add(std::move(First));
+            }
+            std::unique_ptr<TSQLExpressionItem> next = Next();
+            if (!next)
                 Raise(connective);
-            chain = std::make_unique<Collection>(C);
-            chain->Add(std::move(First));
-        }
-        std::unique_ptr<TSQLExpressionItem> next = Next();
-        if (!next)
-            Raise(connective);
-        chain->Add(std::move(next));
-    } while (R.Decision() == 1);
-    return chain;
+            chain->Add(std::move(next));
+        } while (R.Decision() == 1);
+        return chain;
+    }
 }
 
 template <class Collection, class Member>
@@ -62,6 +110,9 @@ LogicalChain(TvqReplay &R, TastContextBase *C, Member Next, void (*Raise)(const 
         return LogicalChainRest<Collection>(R, C, std::move(first), Next, Raise);
     return first;
 }
+
+// MakeIsPredicate's numbers of the IS tail's words: NULL, TRUE, FALSE, UNKNOWN.
+constexpr int kIsWords[] = {0, 2, 1, 3};
 
 } // namespace
 
@@ -131,6 +182,31 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::Predicate()
 std::unique_ptr<TSQLExpressionItem>
 MYSQLTreeBuilder::PredicateTailFrom(int Tail, std::unique_ptr<TSQLExpressionItem> Left)
 {
+    return ChainedTails(TailNode(Tail, std::move(Left)));
+}
+
+// Most tails have none chained after them: the loop's end is read inline.
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem>
+MYSQLTreeBuilder::ChainedTails(std::unique_ptr<TSQLExpressionItem> Left)
+{
+    if (R.Decision() == 1) [[unlikely]]
+        return ChainedTailsFrom(std::move(Left));
+    return Left;
+}
+
+std::unique_ptr<TSQLExpressionItem>
+MYSQLTreeBuilder::ChainedTailsFrom(std::unique_ptr<TSQLExpressionItem> Left)
+{
+    // The chain's alternatives are tails 1 to 3.
+    do
+        Left = TailNode(R.Decision() + 1, std::move(Left));
+    while (R.Decision() == 1);
+    return Left;
+}
+
+[[gnu::always_inline]] inline std::unique_ptr<TSQLExpressionItem>
+MYSQLTreeBuilder::TailNode(int Tail, std::unique_ptr<TSQLExpressionItem> Left)
+{
     // The NOT of tails 4 to 7.
     auto negated = [this]() {
         if (R.Decision() != 1)
@@ -158,14 +234,17 @@ MYSQLTreeBuilder::PredicateTailFrom(int Tail, std::unique_ptr<TSQLExpressionItem
     }
     case 3: {
         R.Skip();
-        auto isNull =
-            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Left));
-        if (R.Decision() == 1) {
+        const bool isNot = R.Decision() == 1;
+        if (isNot)
             R.Skip();
-            isNull->Negated = true;
-        }
-        R.Skip();
-        return isNull;
+        const int word = R.Decision();
+        const TvqToken *token = R.Token();
+        // UNKNOWN is read as a name, so that it stays one everywhere else; any other name is no test.
+        if (word == 3 && token->Text.compare(QLatin1String("unknown"), Qt::CaseInsensitive) != 0)
+            throw EvqSQLError::CreateUnexpectedToken(token);
+        std::unique_ptr<TSQLExpressionIs> is = MakeIsPredicate(C, kIsWords[word], std::move(Left));
+        is->Negated = isNot;
+        return is;
     }
     case 4: {
         auto like =
@@ -310,6 +389,8 @@ const MYSQLTreeBuilder::TOperandRuns &MYSQLTreeBuilder::OperandRuns()
              leave(g.AdditiveExpression), TvqReplay::DecisionWord(2), enter(g.ComparisonOperator)},
             {leave(g.ComparisonOperator), d0, enter(g.AdditiveExpression), enter(g.MultiplicativeExpression),
              enter(g.PrefixExpression), primary, enter(g.PrimaryExpression)},
+            {leave(g.PrimaryExpression), leave(g.PrefixExpression), d0, leave(g.MultiplicativeExpression), d0,
+             leave(g.AdditiveExpression), d0},
             {enter(g.FromSource), TvqReplay::DecisionWord(2), enter(g.ObjectName), d0, enter(g.Identifier),
              d0},
             {leave(g.Identifier), leave(g.ObjectName), d0, leave(g.FromSource)}};
@@ -455,18 +536,22 @@ std::unique_ptr<TSQLExpressionItem> MYSQLTreeBuilder::OperandTail(std::unique_pt
             auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
                 C, std::move(Left), std::move(op));
             std::unique_ptr<TSQLExpressionItem> right = OperandPrimary();
+            if (R.TakeWords(W.ComparedUp)) [[likely]] {
+                comparison->Right.reset(std::move(right));
+                return comparison;
+            }
             if (!R.TakeWords(W.AdditiveUp))
                 right = AdditiveUpFrom(std::move(right));
             comparison->Right.reset(std::move(right));
-            return comparison;
+            return ChainedTails(std::move(comparison));
         }
         R.Leave(G.ComparisonOperator);
         if (R.Decision() == 1)
-            return SubQueryComparison(std::move(Left), std::move(op));
+            return ChainedTails(SubQueryComparison(std::move(Left), std::move(op)));
         auto comparison = TSQLExpressionOperator::CreateWithOperator<TSQLExpressionOperatorBinary>(
             C, std::move(Left), std::move(op));
         comparison->Right.reset(AdditiveExpression());
-        return comparison;
+        return ChainedTails(std::move(comparison));
     }
     if (R.TakeWords(W.AdditiveUp)) [[likely]]
         return PredicateTail(std::move(Left));

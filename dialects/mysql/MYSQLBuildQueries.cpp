@@ -34,20 +34,40 @@ MYSQLTreeBuilder::MYSQLTreeBuilder(TvqReplay &Replay)
 {
 }
 
+struct MYSQLTreeBuilder::TTermRows
+{
+    std::unique_ptr<TSQLOrderByClause> OrderBy;
+    std::unique_ptr<TastNode> Limit;
+    // The first token of the two; null while none was read.
+    TvqToken *At = nullptr;
+};
+
 // --- Statement structure ---
 
 std::unique_ptr<TSQLSelectStatement> MYSQLTreeBuilder::SelectStatement()
 {
     R.Enter(G.SelectStatement);
-    auto statement = std::make_unique<TSQLSelectStatement>(C);
-    QueryExpression(*statement);
+    std::unique_ptr<TSQLSelectStatement> statement = std::make_unique<TSQLSelectStatement>(C);
+    TTermRows rows;
+    QueryExpression(*statement, &rows);
+    if (rows.At) {
+        // LIMIT after a bracketed last term: the statement's, written after its ORDER BY.
+        auto limited = std::make_unique<TMYSQLSelectStatement>(C);
+        while (statement->GetCount() > 0)
+            limited->Add(statement->ExtractAt(0));
+        limited->OrderBy.reset(std::move(rows.OrderBy));
+        limited->LimitClause.reset(std::move(rows.Limit));
+        statement = std::move(limited);
+    }
     if (R.Decision() == 1) {
         TvqToken *order = nullptr;
-        statement->OrderBy.reset(OrderByClause(&order));
-        // After a block's own ORDER BY, LIMIT, PROCEDURE or locking clause the statement is not sorted
-        // again: the server refuses it, and read as two sorts the text has no one meaning.
-        if (EndsWithRowClauses(*statement))
+        std::unique_ptr<TSQLOrderByClause> orderBy = OrderByClause(&order);
+        // After a block's own ORDER BY, LIMIT, PROCEDURE or locking clause, or the statement's LIMIT, the
+        // statement is not sorted again: the server refuses it, and read as two sorts the text has no one
+        // meaning.
+        if (EndsWithRowClauses(*statement) || rows.At)
             throw EvqSQLError::CreateUnexpectedToken(order);
+        statement->OrderBy.reset(std::move(orderBy));
     }
     if (R.Decision() == 1)
         R.Skip();
@@ -79,11 +99,14 @@ std::unique_ptr<TSQLSubSelectStatement> MYSQLTreeBuilder::SubSelectStatement()
     return statement;
 }
 
-void MYSQLTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
+void MYSQLTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group, TTermRows *Statement)
 {
     R.Enter(G.QueryExpression);
-    Group.Add(QueryTerm());
+    Group.Add(QueryTerm(Statement));
     while (R.Decision() == 1) {
+        // An ORDER BY and LIMIT after a bracketed term belong to a statement that ends there.
+        if (Statement && Statement->At)
+            throw EvqSQLError::CreateUnexpectedToken(Statement->At);
         // The UNION keyword keeps its text as written.
         const QString op = R.TokenText();
         bool all = false;
@@ -91,7 +114,7 @@ void MYSQLTreeBuilder::QueryExpression(TSQLSubQueryExpressions &Group)
             R.Skip();
             all = true;
         }
-        std::unique_ptr<TSQLSubQueryExpression> member = QueryTerm();
+        std::unique_ptr<TSQLSubQueryExpression> member = QueryTerm(Statement);
         member->UnionOperator = op;
         member->All = all;
         Group.Add(std::move(member));
@@ -129,19 +152,48 @@ std::unique_ptr<TSQLOrderByItem> MYSQLTreeBuilder::OrderByItem()
     return item;
 }
 
-std::unique_ptr<TSQLSubQueryExpression> MYSQLTreeBuilder::QueryTerm()
+std::unique_ptr<TSQLSubQueryExpression> MYSQLTreeBuilder::QueryTerm(TTermRows *Statement)
 {
     R.Enter(G.QueryTerm);
+    bool bracketed = false;
     std::unique_ptr<TSQLSubQueryExpression> member = QueryTermBody(
         R, C, [this] { return QuerySpecification(); },
-        [this](TSQLSubQueryExpressions &Group) { QueryExpression(Group); });
+        [this, &bracketed](TSQLSubQueryExpressions &Group) {
+            QueryExpression(Group);
+            bracketed = true;
+        });
+    if (bracketed) [[unlikely]]
+        TermOrderByAndLimit(Statement);
     R.Leave(G.QueryTerm);
     return member;
 }
 
-std::unique_ptr<TastNode> MYSQLTreeBuilder::LimitClause()
+void MYSQLTreeBuilder::TermOrderByAndLimit(TTermRows *Statement)
+{
+    if (R.Decision() == 0)
+        return;
+    TTermRows rows;
+    TvqToken *order = nullptr;
+    if (R.Decision() == 1)
+        rows.OrderBy = OrderByClause(&order);
+    TvqToken *limit = nullptr;
+    rows.Limit = LimitClause(&limit);
+    rows.At = order ? order : limit;
+    // Only the statement's own union has them (a sub-query's LIMIT is not read here).
+    if (!Statement)
+        throw EvqSQLError::CreateUnexpectedToken(rows.At);
+    *Statement = std::move(rows);
+}
+
+std::unique_ptr<TastNode> MYSQLTreeBuilder::LimitClause(TvqToken **Limit)
 {
     R.Enter(G.LimitClause);
+    // Every form begins with its LIMIT keyword after its decision.
+    const auto keyword = [this, Limit]() {
+        TvqToken *token = R.Token();
+        if (Limit)
+            *Limit = token;
+    };
     // The whole unsigned 64-bit range; a larger number is refused at its token.
     auto number = [this]() {
         TvqToken *token = R.Token();
@@ -158,7 +210,7 @@ std::unique_ptr<TastNode> MYSQLTreeBuilder::LimitClause()
     switch (R.Decision()) {
     case 0: {
         auto limit = std::make_unique<TSQLLimitOffset>(C);
-        R.Skip();
+        keyword();
         limit->Count = number();
         R.Skip();
         limit->Offset = number();
@@ -167,7 +219,7 @@ std::unique_ptr<TastNode> MYSQLTreeBuilder::LimitClause()
     }
     case 1: {
         auto limit = std::make_unique<TSQLOffsetLimit>(C);
-        R.Skip();
+        keyword();
         limit->Offset = number();
         R.Skip();
         limit->Count = number();
@@ -176,7 +228,7 @@ std::unique_ptr<TastNode> MYSQLTreeBuilder::LimitClause()
     }
     default: {
         auto limit = std::make_unique<TSQLLimit>(C);
-        R.Skip();
+        keyword();
         limit->Count = number();
         result = std::move(limit);
         break;

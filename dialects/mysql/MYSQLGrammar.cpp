@@ -133,20 +133,27 @@ TvqGuard IntoAllowed()
 }
 
 // The predicate tails of Predicate and ExpressionPredicate: (0) nothing; (1) "=" ( (0) TRUE | (1) FALSE );
-// (2) comparison ( (0) additive | (1) sub-query comparison ); (3) IS [ NOT ] NULL;
+// (2) comparison ( (0) additive | (1) sub-query comparison );
+// (3) IS [ NOT ] ( (0) NULL | (1) TRUE | (2) FALSE | (3) identifier: UNKNOWN, which is no keyword here );
 // (4) [ NOT ] LIKE additive [ ESCAPE additive ]; (5) [ NOT ] ( (0) RLIKE | (1) REGEXP ) additive;
 // (6) [ NOT ] BETWEEN additive AND additive; (7) [ NOT ] IN "(" ( (0) sub-select | (1) value list ) ")", ties
-// merged (IN ((SELECT ...)))
+// merged (IN ((SELECT ...))).
+// Each tail but (0) may be followed by more of (1) to (3), each taking the result so far as its left
+// operand, as the server chains them: "a = b = c" is "(a = b) = c", "a LIKE b IS TRUE" is "(a LIKE b) IS
+// TRUE". A comparison's right operand stays additive ("a = b LIKE c" is refused: the server reads
+// "a = (b LIKE c)"). Ties in the chain merged: "= TRUE" is also a comparison with the name TRUE.
 TvqGrammarExpr PredicateTails(const MYSQLGrammar &M, TvqGrammarExpr TruthTail)
 {
     const TvqGrammarExpr additive = N(M.AdditiveExpression);
-    return Alt({Nothing(), TruthTail, N(M.ComparisonOperator) + Alt({additive, N(M.SubQueryComparison)}),
-                T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
-                Opt(T(kwNOT)) + T(kwLIKE) + additive + Opt(T(kwESCAPE) + additive),
-                Opt(T(kwNOT)) + AnyOf({kwRLIKE, kwREGEXP}) + additive,
-                Opt(T(kwNOT)) + T(kwBETWEEN) + additive + T(kwAND) + additive,
+    const TvqGrammarExpr comparison = N(M.ComparisonOperator) + Alt({additive, N(M.SubQueryComparison)});
+    const TvqGrammarExpr isTest = T(kwIS) + Opt(T(kwNOT)) + AnyOf({kwNULL, kwTRUE, kwFALSE, kIdentifier});
+    const TvqGrammarExpr chain = Loop(Alt({TruthTail, comparison, isTest}).MergeTies());
+    return Alt({Nothing(), TruthTail + chain, comparison + chain, isTest + chain,
+                Opt(T(kwNOT)) + T(kwLIKE) + additive + Opt(T(kwESCAPE) + additive) + chain,
+                Opt(T(kwNOT)) + AnyOf({kwRLIKE, kwREGEXP}) + additive + chain,
+                Opt(T(kwNOT)) + T(kwBETWEEN) + additive + T(kwAND) + additive + chain,
                 Opt(T(kwNOT)) + T(kwIN) + T(kLParen) +
-                    Alt({N(M.SubSelectStatement), N(M.InValueList)}).MergeTies() + T(kRParen)});
+                    Alt({N(M.SubSelectStatement), N(M.InValueList)}).MergeTies() + T(kRParen) + chain});
 }
 
 } // namespace
@@ -291,8 +298,13 @@ MYSQLGrammar::MYSQLGrammar()
     G.Define(SubSelectStatement, N(QueryExpression));
     // (5) OrderByItem: Expression [ ( (0) ASC | (1) DESC ) ]
     G.Define(OrderByItem, expr + Opt(AnyOf({kwASC, kwDESC})));
-    // (7) QueryTerm: (0) QuerySpecification; (1) "(" QueryExpression ")"
-    G.Define(QueryTerm, Alt({N(QuerySpecification), T(kLParen) + N(QueryExpression) + T(kRParen)}));
+    // (7) QueryTerm: (0) QuerySpecification; (1) "(" QueryExpression ")" [ [ OrderByClause ] LimitClause ]
+    //     The statement's ORDER BY and LIMIT after a bracketed last term ("... UNION (SELECT ...) LIMIT 2")
+    //     are read with that term, where no block's LIMIT can stand: a statement's LIMIT read after the
+    //     statement would keep a second reading of every block's LIMIT up to the end. Without a LIMIT, an
+    //     ORDER BY there is the statement's own. The tree builder gives them to the statement.
+    G.Define(QueryTerm, Alt({N(QuerySpecification), T(kLParen) + N(QueryExpression) + T(kRParen) +
+                                                        Opt(Opt(N(OrderByClause)) + N(LimitClause))}));
     // (12) LimitClause: (0) LIMIT integer OFFSET integer; (1) LIMIT integer "," integer; (2) LIMIT integer
     //      The first two are tried only where their third word is there; (2) reads as far where it is not.
     G.Define(LimitClause,
@@ -395,8 +407,10 @@ MYSQLGrammar::MYSQLGrammar()
     G.Define(SearchCondition, N(AndCondition) + Loop(AnyOf({kwOR, kConcat}) + N(AndCondition)));
     // (6) Expression: AndExpression { ( (0) OR | (1) "||" ) AndExpression }
     G.Define(Expression, N(AndExpression) + Loop(AnyOf({kwOR, kConcat}) + N(AndExpression)));
-    // (28) AndCondition: NotCondition { ( (0) AND | (1) "&&" ) NotCondition }
-    G.Define(AndCondition, N(NotCondition) + Loop(AnyOf({kwAND, kAndAnd}) + N(NotCondition)));
+    // (28) AndCondition: NotCondition { ( (0) AND | (1) "&&" | (2) XOR ) NotCondition }
+    //      XOR binds between AND and OR; it shares AND's loop, and the tree builder joins the members
+    //      between two XORs by AND first. A rule for the XOR level would take every operand through it.
+    G.Define(AndCondition, N(NotCondition) + Loop(AnyOf({kwAND, kAndAnd, kwXOR}) + N(NotCondition)));
     // (29) NotCondition: (0) NOT NotCondition, unless LIKE, BETWEEN, IN, RLIKE or REGEXP follows; (1)
     // Predicate
     G.Define(NotCondition, Alt({(T(kwNOT) + N(NotCondition)).If(notResolver), N(Predicate)}));
@@ -415,8 +429,9 @@ MYSQLGrammar::MYSQLGrammar()
     // (33) SubQueryComparison: ( (0) ALL | (1) SOME | (2) ANY ) "(" SubSelectStatement ")"
     G.Define(SubQueryComparison,
              AnyOf({kwALL, kwSOME, kwANY}) + T(kLParen) + N(SubSelectStatement) + T(kRParen));
-    // (34) AndExpression: NotExpression { ( (0) AND | (1) "&&" ) NotExpression }
-    G.Define(AndExpression, N(NotExpression) + Loop(AnyOf({kwAND, kAndAnd}) + N(NotExpression)));
+    // (34) AndExpression: NotExpression { ( (0) AND | (1) "&&" | (2) XOR ) NotExpression }, XOR as in
+    //      AndCondition
+    G.Define(AndExpression, N(NotExpression) + Loop(AnyOf({kwAND, kAndAnd, kwXOR}) + N(NotExpression)));
     // (35) NotExpression: (0) NOT NotExpression (same resolver); (1) ExpressionPredicate
     G.Define(NotExpression, Alt({(T(kwNOT) + N(NotExpression)).If(notResolver), N(ExpressionPredicate)}));
     // (36) ExpressionPredicate: (0) AdditiveExpression tail; (1) EXISTS "(" SubSelectStatement ")"

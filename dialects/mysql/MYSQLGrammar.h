@@ -2,7 +2,7 @@
 // alternatives, options and loops. The recogniser and MYSQLTreeBuilder both walk this one description,
 // so the decisions recorded and read back agree by construction. Every keyword is reserved except the
 // ones NonReservedKeyword lists; there is no WITH, no UNION DISTINCT/EXCEPT/INTERSECT, no NATURAL join,
-// USING or index hint, no "@@" variable and no XOR.
+// USING or index hint and no "@@" variable.
 #pragma once
 
 #include "sqlcore/parser/vqGrammar.h"

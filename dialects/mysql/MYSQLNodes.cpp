@@ -9,6 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
+AST_DEFINE_CLASS(TMYSQLExpressionXor, AST_FIELD(Right))
+AST_DEFINE_CLASS(TMYSQLSelectStatement, AST_FIELD(LimitClause))
 AST_DEFINE_ABSTRACT_CLASS(TMYSQLSelectIntoFile, AST_FIELD(FileName))
 AST_DEFINE_CLASS(TMYSQLSelectIntoOutfile, AST_FIELD(FieldsTerminatedBy), AST_FIELD(FieldsEnclosedBy),
                  AST_FIELD(FieldsEscapedBy), AST_FIELD(LinesStartingBy), AST_FIELD(LinesTerminatedBy))
@@ -68,6 +70,41 @@ std::unique_ptr<TastTokenString> MySQLStringLiteral(TastContextBase *Context, co
     }
     text += QLatin1Char('\'');
     return TastToken::CreateWithText<TastTokenString>(Context, text);
+}
+
+void TMYSQLExpressionXor::RemoveSubject(TSQLExpressionItem *Expression)
+{
+    TSQLExpressionLogicalOperation::RemoveSubject(Expression);
+    if (Operand)
+        Operand->RemoveSubject(Expression);
+    if (Right)
+        Right->RemoveSubject(Expression);
+}
+
+void TMYSQLExpressionXor::RestoreSubject(TSQLExpressionItem *Expression)
+{
+    if (Operand)
+        Operand->RestoreSubject(Expression);
+    else
+        TSQLExpressionLogicalOperation::RestoreSubject(Expression);
+    if (Right)
+        Right->RestoreSubject(Expression);
+}
+
+void TMYSQLExpressionXor::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    BuildOperandSQL(Builder, Format);
+    Builder->Space(1);
+    Kw(Builder, "Xor");
+    Builder->Space(1);
+    BuildChildSQL(Right, Builder, Format, false);
+}
+
+void TMYSQLSelectStatement::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    TSQLSelectStatement::DoBuildSQL(Builder, Format);
+    // The limit nodes begin with their own new line or space.
+    BuildChildSQL(LimitClause, Builder, Format, false);
 }
 
 void TMYSQLSelectIntoOutfile::Assign(const TPersistent *Source)

@@ -1,15 +1,45 @@
-// The MySQL parts the shared syntax tree does not model: the INTO OUTFILE / INTO DUMPFILE target of a
-// SELECT block, and the extenders that hold and write the block's options, LIMIT, PROCEDURE and locking
-// clause, WITH ROLLUP, and a string literal's character-set introducer and COLLATE.
+// The MySQL parts the shared syntax tree does not model: XOR, a statement's LIMIT after a bracketed last
+// term, the INTO OUTFILE / INTO DUMPFILE target of a SELECT block, and the extenders that hold and write
+// the block's options, LIMIT, PROCEDURE and locking clause, WITH ROLLUP, and a string literal's
+// character-set introducer and COLLATE.
 #pragma once
 
 #include "sqlcore/ast/astNode.h"
 #include "sqlcore/ast/astOptionalExtender.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/nodes/sqlExpressions.h"
+#include "sqlcore/nodes/sqlSelect.h"
 
 #include <cstdint>
 
-class TSQLExpressionItem;
+// "x Xor y": the exclusive OR, which binds looser than AND and tighter than OR; "x Xor y Xor z" nests
+// from the left.
+class TMYSQLExpressionXor : public TSQLExpressionLogicalOperation
+{
+    AST_CLASS(TMYSQLExpressionXor, TSQLExpressionLogicalOperation)
+public:
+    using TSQLExpressionLogicalOperation::TSQLExpressionLogicalOperation;
+    TastField<TSQLExpressionItem> Right;
+    bool BindsLooserThanAnd() const override { return true; }
+    // As the operation's for the left operand, and on both sides as in an AND or OR list: a criterion
+    // typed as "> 1 Xor < 5" leaves the subject out of each.
+    void RemoveSubject(TSQLExpressionItem *Expression) override;
+    void RestoreSubject(TSQLExpressionItem *Expression) override;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// A statement whose union ends in a bracketed term and is limited as a whole:
+// "... UNION (SELECT ...) [ORDER BY ...] LIMIT n". Made only for such a statement, so that every other
+// one stays a plain TSQLSelectStatement.
+class TMYSQLSelectStatement : public TSQLSelectStatement
+{
+    AST_CLASS(TMYSQLSelectStatement, TSQLSelectStatement)
+public:
+    using TSQLSelectStatement::TSQLSelectStatement;
+    // A TSQLLimit, TSQLOffsetLimit or TSQLLimitOffset.
+    TastField<TastNode> LimitClause;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
 
 // A string-literal node holding Value quoted for MySQL: quotes doubled and backslashes escaped, so that
 // any text (a file name, a line terminator) reads back as itself.

@@ -55,11 +55,17 @@ public:
     // Statement structure and the query specification.
     std::unique_ptr<TSQLSelectStatement> SelectStatement();
     std::unique_ptr<TSQLSubSelectStatement> SubSelectStatement();
-    void QueryExpression(TSQLSubQueryExpressions &Group);
+    // The ORDER BY and LIMIT read after a bracketed term (see QueryTerm), which are the statement's.
+    struct TTermRows;
+    // Statement, given for the statement's own union, receives the ORDER BY and LIMIT after its bracketed
+    // last term; anywhere else they are refused.
+    void QueryExpression(TSQLSubQueryExpressions &Group, TTermRows *Statement = nullptr);
     // Order, when given, receives the clause's ORDER keyword.
     std::unique_ptr<TSQLOrderByClause> OrderByClause(TvqToken **Order = nullptr);
     std::unique_ptr<TSQLOrderByItem> OrderByItem();
-    std::unique_ptr<TSQLSubQueryExpression> QueryTerm();
+    std::unique_ptr<TSQLSubQueryExpression> QueryTerm(TTermRows *Statement);
+    // After a bracketed term, the statement's ORDER BY and LIMIT, if any, into Statement.
+    [[gnu::noinline]] void TermOrderByAndLimit(TTermRows *Statement);
     std::unique_ptr<TSQLSubQuerySelectExpression> QuerySpecification();
     // Whether Statement's last member is a block that ends in its own ORDER BY, LIMIT, PROCEDURE or locking
     // clause.
@@ -83,7 +89,8 @@ private:
     std::unique_ptr<TSQLSelectItems> SelectItems();
     std::unique_ptr<TSQLFromClause> FromClause();
     std::unique_ptr<TSQLGroupByList> GroupByList();
-    std::unique_ptr<TastNode> LimitClause();
+    // Limit, when given, receives the clause's LIMIT keyword.
+    std::unique_ptr<TastNode> LimitClause(TvqToken **Limit = nullptr);
     std::unique_ptr<TSQLExpressionItem> FunctionOrAggregateCall();
     void FromGroup(TSQLFromGroup &Group);
     std::unique_ptr<TSQLFromSource> JoinedSource();
@@ -98,9 +105,15 @@ private:
     std::unique_ptr<TSQLExpressionItem> NotCondition();
     std::unique_ptr<TSQLExpressionItem> Predicate();
     // The tail of a predicate with its left operand (null when left out); PredicateTailFrom, a tail
-    // other than none after its decision Tail.
+    // other than none after its decision Tail, with the tails chained after it.
     std::unique_ptr<TSQLExpressionItem> PredicateTail(std::unique_ptr<TSQLExpressionItem> Left);
     std::unique_ptr<TSQLExpressionItem> PredicateTailFrom(int Tail, std::unique_ptr<TSQLExpressionItem> Left);
+    // One tail other than none after its decision Tail; the tails chained after a tail, each taking the
+    // result so far as its left operand (ChainedTailsFrom: after the loop's first decision 1).
+    std::unique_ptr<TSQLExpressionItem> TailNode(int Tail, std::unique_ptr<TSQLExpressionItem> Left);
+    std::unique_ptr<TSQLExpressionItem> ChainedTails(std::unique_ptr<TSQLExpressionItem> Left);
+    [[gnu::noinline]] std::unique_ptr<TSQLExpressionItem>
+    ChainedTailsFrom(std::unique_ptr<TSQLExpressionItem> Left);
     // The additive level, as a call and read inline by the levels above it.
     std::unique_ptr<TSQLExpressionItem> AdditiveExpression();
     std::unique_ptr<TSQLExpressionItem> AdditiveLevel();
@@ -175,14 +188,15 @@ public:
     // (AdditiveUp) and its tail, TailUp from the predicate's end to Expression's, no AND or OR. A member
     // of an AND chain after the first: MemberDown, from the NOT level's start to the primary's. A
     // comparison: UpToComparison, AdditiveUp and the tail's decision up to the operator's choice;
-    // ComparedDown, from the operator's end to the right operand's primary. TableDown, TableUp: a FROM
+    // ComparedDown, from the operator's end to the right operand's primary; ComparedUp, AdditiveUp from
+    // there and no tail chained after the comparison. TableDown, TableUp: a FROM
     // source that is a table of one plain name, from the source's start to the name's token, and from there
     // to the source's end with no alias.
     struct TOperandRuns
     {
         uint32_t ExpressionDown[11], ExpressionUp[13], AdditiveDown[5], AdditiveUp[6], PlainColumn[5],
-            QualifiedColumn[6], TailUp[6], MemberDown[9], UpToComparison[8], ComparedDown[7], TableDown[6],
-            TableUp[4];
+            QualifiedColumn[6], TailUp[6], MemberDown[9], UpToComparison[8], ComparedDown[7], ComparedUp[7],
+            TableDown[6], TableUp[4];
     };
 
 private:

@@ -76,15 +76,7 @@ std::unique_ptr<TSQLWithClauseItem> PGSQLTreeBuilder::WithClauseItem()
     item->Name.reset(Identifier());
     if (R.Decision() == 1) {
         R.Skip();
-        R.Enter(G.AliasExpressionsList);
-        auto list = std::make_unique<TastAliasExpressionsList>(C);
-        do {
-            auto alias = std::make_unique<TSQLAliasExpression>(C);
-            alias->Name.reset(Identifier());
-            list->Add(std::move(alias));
-        } while (R.Decision() == 1 && (R.Skip(), true));
-        R.Leave(G.AliasExpressionsList);
-        item->ColumnList.reset(std::move(list));
+        item->ColumnList.reset(AliasExpressionsList());
         R.Skip();
     }
     R.Skip(2);
@@ -92,6 +84,19 @@ std::unique_ptr<TSQLWithClauseItem> PGSQLTreeBuilder::WithClauseItem()
     R.Skip();
     R.Leave(G.WithClauseItem);
     return item;
+}
+
+std::unique_ptr<TastAliasExpressionsList> PGSQLTreeBuilder::AliasExpressionsList()
+{
+    R.Enter(G.AliasExpressionsList);
+    auto list = std::make_unique<TastAliasExpressionsList>(C);
+    do {
+        auto alias = std::make_unique<TSQLAliasExpression>(C);
+        alias->Name.reset(Identifier());
+        list->Add(std::move(alias));
+    } while (R.Decision() == 1 && (R.Skip(), true));
+    R.Leave(G.AliasExpressionsList);
+    return list;
 }
 
 std::unique_ptr<TSQLSubSelectStatement> PGSQLTreeBuilder::SubSelectStatement()
@@ -457,9 +462,18 @@ std::unique_ptr<TSQLFromSource> PGSQLTreeBuilder::FromSource()
             auto query = std::make_unique<TSQLFromQuery>(C);
             query->Statement.reset(SubSelectStatement());
             R.Skip();
-            source = std::move(query);
+            // A derived table's alias may name its columns: (SELECT ...) q(a, b).
+            if (R.Decision() == 1) {
+                query->Alias.reset(ObjectAlias());
+                if (R.Decision() == 1) {
+                    R.Skip();
+                    SetSourceColumnAliases(C, *query, *AliasExpressionsList());
+                    R.Skip();
+                }
+            }
+            R.Leave(G.FromSource);
+            return query;
         }
-        break;
     default: {
         std::unique_ptr<TSQLDatabaseObject> name = DatabaseObject();
         if (R.Decision() == 1) {

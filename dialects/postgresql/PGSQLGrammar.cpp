@@ -635,15 +635,17 @@ PGSQLGrammar::PGSQLGrammar()
 
     G.Define(FromClause, T(kwFROM) + Opt(N(FromGroup)));
     G.Define(FromGroup, N(FromSource) + Loop(N(JoinedSource)));
-    // FromSource: (0) '(' ( (0) FromGroup ')' | (1) SubSelectStatement ')' [ObjectAlias] );
-    // (1) DatabaseObject [ '(' ExpressionsList ')' ] [ObjectAlias]: a table function's name is read once.
+    // FromSource: (0) '(' ( (0) FromGroup ')' | (1) SubSelectStatement ')'
+    //   [ ObjectAlias [ '(' AliasExpressionsList ')' ] ] ); (1) DatabaseObject [ '(' ExpressionsList ')' ]
+    //   [ObjectAlias]: a table function's name is read once.
     // The inner choice merges ties: ((SELECT ...)) is a group holding a derived table and a derived table.
+    const TvqGrammarExpr derivedAlias =
+        Opt(N(ObjectAlias) + Opt(T(kLParen) + N(AliasExpressionsList) + T(kRParen)));
     G.Define(
         FromSource,
-        Alt({T(kLParen) +
-                 Alt({N(FromGroup) + T(kRParen), (N(SubSelectStatement) + T(kRParen) + Opt(N(ObjectAlias)))
-                                                     .If(TvqGuard::NextIn({kwSELECT, kLParen}))})
-                     .MergeTies(),
+        Alt({T(kLParen) + Alt({N(FromGroup) + T(kRParen), (N(SubSelectStatement) + T(kRParen) + derivedAlias)
+                                                              .If(TvqGuard::NextIn({kwSELECT, kLParen}))})
+                              .MergeTies(),
              N(DatabaseObject) + Opt(T(kLParen) + N(ExpressionsList) + T(kRParen)) + Opt(N(ObjectAlias))}));
     // JoinedSource: (0) ',' FromSource; (1) CROSS JOIN FromSource;
     // (2) [ (0) INNER | (1) ( (0) LEFT | (1) RIGHT | (2) FULL ) [OUTER] ] JOIN FromSource

@@ -30,6 +30,7 @@ class TSQLOperator;
 class TSQLFromClause;
 class TSQLFromGroup;
 class TSQLFromSource;
+class TastAliasExpressionsList;
 class TSQLAliasObjectAlias;
 class TSQLSelectStatement;
 class TSQLSubSelectStatement;
@@ -70,6 +71,8 @@ private:
     // Statement parts.
     std::unique_ptr<TSQLWithClause> WithClause();
     std::unique_ptr<TSQLWithClauseItem> WithClauseItem();
+    // The names of a column list, read from after its "(" up to its ")".
+    std::unique_ptr<TastAliasExpressionsList> AliasExpressionsList();
     void UnionChain(TSQLSubQueryExpressions &Group);
     std::unique_ptr<TSQLSubQueryExpression> UnionOperand();
     void LimitAndOffset(TSQLSubSelectStatement &Statement);

@@ -390,11 +390,20 @@ SQLiteTreeBuilder::PredicateTail(std::unique_ptr<TSQLExpressionItem> Subject)
     }
     case 1: {
         R.Skip();
-        auto node =
-            TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Subject));
-        node->Negated = negated();
-        R.Skip();
-        e = std::move(node);
+        const bool isNot = negated();
+        if (R.Decision() == 0) {
+            auto node =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionIsNull>(C, std::move(Subject));
+            node->Negated = isNot;
+            R.Skip();
+            e = std::move(node);
+        } else {
+            auto node =
+                TSQLExpressionExpressionItem::CreateWithOperand<TSQLiteExpressionIs>(C, std::move(Subject));
+            node->Negated = isNot;
+            node->Right.reset(RelationalComparison());
+            e = std::move(node);
+        }
         break;
     }
     case 2: {

@@ -252,7 +252,10 @@ void SQLiteGrammar::DefineExpressions()
              Alt({(T(kwNOT) + N(ExpressionNot)).If(TvqGuard::SecondNextNotIn({kwLIKE, kwBETWEEN, kwIN})),
                   (N(PredicateTail) + Loop(N(PredicateTail))).If(TvqGuard::InCriterionMode()),
                   N(RelationalComparison) + Loop(N(PredicateTail))}));
-    // PredicateTail: (0) EqualityOperator RelationalComparison | (1) IS [ NOT ] NULL
+    // PredicateTail: (0) EqualityOperator RelationalComparison
+    //   | (1) IS [ NOT ] ( (0) NULL | (1) RelationalComparison ): NULL is a value too, which (1) reads only
+    //     where an operator of RelationalComparison follows it ("IS NULL + 1"); elsewhere (0) reads as far
+    //     and stays the null test
     //   | (2) [ NOT ] ( (0) LIKE | (1) GLOB | (2) REGEXP | (3) MATCH ) RelationalComparison
     //     [ ESCAPE BitExpression ]
     //   | (3) [ NOT ] BETWEEN RelationalComparison AND RelationalComparison
@@ -261,7 +264,14 @@ void SQLiteGrammar::DefineExpressions()
     // The IN choice merges ties: "(x)" is both a list of one value and a table, and the two readings go on
     // alike, so each further "IN (x)" of a chain doubled them.
     G.Define(PredicateTail,
-             Alt({N(EqualityOperator) + N(RelationalComparison), T(kwIS) + Opt(T(kwNOT)) + T(kwNULL),
+             Alt({N(EqualityOperator) + N(RelationalComparison),
+                  T(kwIS) + Opt(T(kwNOT)) +
+                      Alt({T(kwNULL), N(RelationalComparison)
+                                          .If(TvqGuard::AheadPair(1, {kwNULL},
+                                                                  {kLess, kLessEqual, kGreater, kGreaterEqual,
+                                                                   kAmp, kBar, kShiftLeft, kShiftRight, kPlus,
+                                                                   kMinus, kConcat, kStar, kSlash, kPercent},
+                                                                  true, false))}),
                   Opt(T(kwNOT)) + AnyOf({kwLIKE, kwGLOB, kwREGEXP, kwMATCH}) + N(RelationalComparison) +
                       Opt(T(kwESCAPE) + N(BitExpression)),
                   Opt(T(kwNOT)) + T(kwBETWEEN) + N(RelationalComparison) + T(kwAND) + N(RelationalComparison),

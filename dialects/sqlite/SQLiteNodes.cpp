@@ -12,6 +12,7 @@
 using namespace Qt::StringLiterals;
 
 AST_DEFINE_CLASS(TSQLiteExpressionInTable, AST_FIELD(Table))
+AST_DEFINE_CLASS(TSQLiteExpressionIs, AST_FIELD(Right))
 AST_DEFINE_CLASS(TSQLiteDollarParameter)
 AST_DEFINE_CLASS(TSQLiteCollate, AST_FIELD(Name))
 AST_DEFINE_CLASS(TSQLtSubSelectStatementExtender, AST_FIELD(Limit))
@@ -24,6 +25,13 @@ void TSQLiteExpressionInTable::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelec
         Builder->Space(3);
         Table->BuildSQL(Builder, Format);
     }
+}
+
+void TSQLiteExpressionIs::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    TSQLExpressionIs::DoBuildSQL(Builder, Format);
+    Builder->Space(3);
+    BuildChildSQL(Right, Builder, Format, false);
 }
 
 void TSQLiteDollarParameter::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

@@ -1,7 +1,7 @@
-// The SQLite dialect's own tree nodes and extenders: IN followed by a table, the COLLATE clause of an
-// ORDER BY item, and the extenders that write a statement's LIMIT part and an ORDER BY item's collation.
-// The provider registers both extenders, so every statement and ORDER BY item of an SQLite context
-// carries one.
+// The SQLite dialect's own tree nodes and extenders: IS between any two values, IN followed by a table,
+// the COLLATE clause of an ORDER BY item, and the extenders that write a statement's LIMIT part and an
+// ORDER BY item's collation. The provider registers both extenders, so every statement and ORDER BY item
+// of an SQLite context carries one.
 #pragma once
 
 #include "sqlcore/ast/astNode.h"
@@ -21,6 +21,17 @@ class TSQLiteExpressionInTable : public TSQLExpressionIn
 public:
     using TSQLExpressionIn::TSQLExpressionIn;
     TastField<TSQLDatabaseObject> Table;
+    void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+// "x Is [Not] y": SQLite's IS compares any two values, NULL equal to NULL ("x Is Null" stays a
+// TSQLExpressionIsNull).
+class TSQLiteExpressionIs : public TSQLExpressionIs
+{
+    AST_CLASS(TSQLiteExpressionIs, TSQLExpressionIs)
+public:
+    using TSQLExpressionIs::TSQLExpressionIs;
+    TastField<TSQLExpressionItem> Right;
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 

@@ -42,6 +42,12 @@ bool IsBracketNode(const TastNode *Node)
     return IsNodeOf<TSQLExpressionBrackets>(Node);
 }
 
+bool ItemBindsLooserThanAnd(const TastNode *Node)
+{
+    return IsNodeOf<TSQLExpressionItem>(Node) &&
+           static_cast<const TSQLExpressionItem *>(Node)->BindsLooserThanAnd();
+}
+
 void BuildItemCondition(TastNode *Item, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
                         TSQLBuilderConditionFormat *ConditionFormat, int Depth, bool InParentheses)
 {
@@ -316,10 +322,11 @@ void TSQLExpressionAnd::BuildConditionSQL(TSQLBuilder *Builder, TSQLBuilderSelec
         const bool Bracket = IsBracketNode(Item);
         const bool Needs = (Builder->ParenthesizeSingleCriterion() || IsLogicalCollection(Item)) && !Bracket;
         // An OR of several operands inside an AND changes meaning without its brackets, so it gets
-        // them even inside an enclosing bracket.
+        // them even inside an enclosing bracket; so does an operator that binds looser than AND.
         const auto *Or =
             IsNodeOf<TSQLExpressionOr>(Item) ? static_cast<const TSQLExpressionOr *>(Item) : nullptr;
-        const bool Always = !Bracket && Or && Or->GetCount() > 1;
+        const bool Always =
+            !Bracket && ((Or && Or->GetCount() > 1) || (GetCount() > 1 && ItemBindsLooserThanAnd(Item)));
         BuildConditionItem(Item, Needs, Always, Builder, Format, ConditionFormat, Depth, InParentheses);
     }
 }

@@ -23,6 +23,9 @@ public:
     // Puts a copy of Expression back where the subject is missing.
     virtual void RestoreSubject(TSQLExpressionItem *Expression) { Q_UNUSED(Expression); }
     virtual bool IsCondition() const { return false; }
+    // Whether the node binds looser than AND (MySQL's XOR), so that as an item of an AND list it needs
+    // brackets of its own. AND and OR lists answer by their own rules.
+    virtual bool BindsLooserThanAnd() const { return false; }
     // Splits a criterion: Self is this node, owned by the caller; the criterion node is returned (it
     // may be Self, or a new node that owns Self) and Subject points at the subject inside it (null when
     // there is none). The base wraps any value in "value = True".
