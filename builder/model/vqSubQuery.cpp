@@ -20,6 +20,7 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <QSet>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -71,6 +72,7 @@ void TvqSubQuery::BeforeDestruction()
     TvqUnionGroup::BeforeDestruction();
     FActiveUnionSubQuery = nullptr;
     FUnionSubQueries.clear();
+    FUnionOrderKnown = false;
 }
 
 TSQLSubSelectStatement *TvqSubQuery::GetStatement() const
@@ -149,26 +151,98 @@ bool TvqSubQuery::HasUnions() const
     return !(GetCount() == 1 && dynamic_cast<TvqUnionSubQuery *>(GetItem(0)));
 }
 
+namespace {
+
+// The union subqueries of Group's operand tree, depth first.
+void CollectUnionSubQueries(const TvqUnionGroup *Group, QList<TvqUnionSubQuery *> &Into)
+{
+    for (int I = 0; I < Group->GetCount(); ++I) {
+        TvqQueryBase *Operand = Group->GetItem(I);
+        if (auto *Union = dynamic_cast<TvqUnionSubQuery *>(Operand))
+            Into.append(Union);
+        else
+            CollectUnionSubQueries(static_cast<TvqUnionGroup *>(Operand), Into);
+    }
+}
+
+} // namespace
+
 void TvqSubQuery::SyncUnionSubQueryOrder()
 {
-    if (GetCount() == 0)
+    FUnionOrderKnown = true;
+    if (GetCount() == 0) {
+        FUnionsInTree = 0;
         return;
+    }
     QList<TvqUnionSubQuery *> Ordered;
-    std::function<void(const TvqUnionGroup *)> Walk = [&](const TvqUnionGroup *Group) {
-        for (int I = 0; I < Group->GetCount(); ++I) {
-            TvqQueryBase *Operand = Group->GetItem(I);
-            if (auto *Union = dynamic_cast<TvqUnionSubQuery *>(Operand))
-                Ordered.append(Union);
-            else
-                Walk(static_cast<TvqUnionGroup *>(Operand));
-        }
-    };
-    Walk(this);
+    Ordered.reserve(FUnionSubQueries.size());
+    CollectUnionSubQueries(this, Ordered);
+    FUnionsInTree = static_cast<int>(Ordered.size());
     // Operands being created may not sit in a group yet; they keep their place at the end.
-    for (TvqUnionSubQuery *Union : FUnionSubQueries)
-        if (!Ordered.contains(Union))
+    const QSet<TvqUnionSubQuery *> InTree(Ordered.cbegin(), Ordered.cend());
+    for (TvqUnionSubQuery *Union : std::as_const(FUnionSubQueries))
+        if (!InTree.contains(Union))
             Ordered.append(Union);
-    FUnionSubQueries = Ordered;
+    FUnionSubQueries = std::move(Ordered);
+    for (TvqUnionSubQuery *Union : std::as_const(FUnionSubQueries))
+        Union->FListed = true;
+}
+
+bool TvqSubQuery::EndsTree(const TvqQueryBase *Operand) const
+{
+    for (;;) {
+        const TvqUnionGroup *Group = Operand->UnionGroup();
+        if (!Group || Group->GetCount() == 0 || Group->GetItem(Group->GetCount() - 1) != Operand)
+            return false;
+        if (Group == this)
+            return true;
+        Operand = Group;
+    }
+}
+
+void TvqSubQuery::OperandJoined(TvqQueryBase *Operand)
+{
+    if (FUnionOrderKnown) {
+        // An empty group adds no union subquery; the newest union subquery, last in the list and alone
+        // outside the tree, put last in the tree stays where it is.
+        auto *Union = dynamic_cast<TvqUnionSubQuery *>(Operand);
+        if (!Union && static_cast<TvqUnionGroup *>(Operand)->GetCount() == 0)
+            return;
+        if (Union && Union->FListed && FUnionSubQueries.size() == FUnionsInTree + 1 &&
+            FUnionSubQueries.last() == Union && EndsTree(Union)) {
+            ++FUnionsInTree;
+            return;
+        }
+    }
+    SyncUnionSubQueryOrder();
+}
+
+void TvqSubQuery::OperandLeft(TvqQueryBase *Operand)
+{
+    if (FUnionOrderKnown) {
+        // An empty group takes no union subquery away; one already out of the list (being freed) left it
+        // where it stood in tree order.
+        auto *Union = dynamic_cast<TvqUnionSubQuery *>(Operand);
+        if (Union ? !Union->FListed : static_cast<TvqUnionGroup *>(Operand)->GetCount() == 0)
+            return;
+    }
+    SyncUnionSubQueryOrder();
+}
+
+void TvqSubQuery::ListUnionSubQuery(TvqUnionSubQuery *UnionSubQuery)
+{
+    FUnionSubQueries.append(UnionSubQuery);
+    UnionSubQuery->FListed = true;
+}
+
+void TvqSubQuery::UnlistUnionSubQuery(qsizetype Index)
+{
+    if (Index < 0)
+        return;
+    FUnionSubQueries[Index]->FListed = false;
+    if (FUnionOrderKnown && Index < FUnionsInTree)
+        --FUnionsInTree;
+    FUnionSubQueries.removeAt(Index);
 }
 
 void TvqSubQuery::SetActiveUnionSubQuery(TvqUnionSubQuery *UnionSubQuery)
