@@ -11,6 +11,7 @@
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -22,6 +23,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -371,17 +373,34 @@ QList<TvqDatasource *> TvqSubQuery::CTEReaders() const
     QList<TvqDatasource *> Readers;
     if (!FCTEItem || !Builder())
         return Readers;
+    // Every datasource of every block, walked in place: each CTE of a long list asks as its fields
+    // arrive, and a list of each block's datasources made at each ask cost more than the walk.
+    const auto Walk = [&](const auto &Self, const TvqDatasourceGroup *Group) -> void {
+        vqLookupSteps::GCount += static_cast<std::uint64_t>(Group->GetCount());
+        for (int I = 0; I < Group->GetCount(); ++I) {
+            TvqQueryBuilderControlOwner *Item = Group->GetItem(I);
+            // Told apart by their type records first, as TvqDatasourceGroup::CollectDatasources does.
+            const std::type_info &Type = typeid(*Item);
+            TvqDatasource *Datasource = nullptr;
+            if (Type == typeid(TvqDatasourceObject) || Type == typeid(TvqDatasourceQuery))
+                Datasource = static_cast<TvqDatasource *>(Item);
+            else if (Type == typeid(TvqDatasourceGroup))
+                Self(Self, static_cast<TvqDatasourceGroup *>(Item));
+            else if (auto *Other = dynamic_cast<TvqDatasource *>(Item))
+                Datasource = Other;
+            else if (auto *Nested = dynamic_cast<TvqDatasourceGroup *>(Item))
+                Self(Self, Nested);
+            if (!Datasource)
+                continue;
+            auto *Object = NodeCast<TSQLFromObject>(Datasource->FromSource());
+            if (Object && Object->CTE == FCTEItem && Object->ObjectName)
+                Readers.append(Datasource);
+        }
+    };
     const TvqSubQueriesList &All = Builder()->SubQueries();
     for (int Q = 0; Q < All.GetCount(); ++Q)
-        for (TvqUnionSubQuery *Union : All.GetItem(Q)->UnionSubQueries()) {
-            QList<TvqDatasource *> Datasources;
-            Union->DatasourceGroup()->CollectDatasources(Datasources);
-            for (TvqDatasource *Datasource : Datasources) {
-                auto *Object = NodeCast<TSQLFromObject>(Datasource->FromSource());
-                if (Object && Object->CTE == FCTEItem && Object->ObjectName)
-                    Readers.append(Datasource);
-            }
-        }
+        for (TvqUnionSubQuery *Union : All.GetItem(Q)->UnionSubQueries())
+            Walk(Walk, Union->DatasourceGroup());
     return Readers;
 }
 
@@ -596,19 +615,32 @@ bool TvqSubQuery::NeedsControls() const
     return TvqUnionGroup::NeedsControls();
 }
 
+namespace {
+
+// The items of Statement's WITH clause, in their order, put before those List holds: the list makes room
+// for all of them at once (each CTE of a long list binds its copy in a scope of every CTE).
+void PrependWithItems(const TSQLSubSelectStatement *Statement, TastCTEList &List)
+{
+    if (!Statement || !Statement->With)
+        return;
+    const TSQLWithClause &With = *Statement->With;
+    const int Count = With.GetCount();
+    List.insert(0, Count, nullptr);
+    for (int I = 0; I < Count; ++I)
+        List[I] = With.GetItem(I);
+}
+
+} // namespace
+
 void TvqSubQuery::CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources, bool IncludeSources)
 {
-    if (TSQLSubSelectStatement *Own = GetStatement(); Own && Own->With)
-        for (int I = Own->With->GetCount() - 1; I >= 0; --I)
-            CTEItems.prepend(Own->With->GetItem(I));
+    PrependWithItems(GetStatement(), CTEItems);
     TvqUnionGroup::CollectNameScope(CTEItems, Sources, IncludeSources);
 }
 
 void TvqSubQuery::CollectVisibleCTEs(TastCTEList &List)
 {
-    if (TSQLSubSelectStatement *Own = GetStatement(); Own && Own->With)
-        for (int I = Own->With->GetCount() - 1; I >= 0; --I)
-            List.prepend(Own->With->GetItem(I));
+    PrependWithItems(GetStatement(), List);
     TvqUnionGroup::CollectVisibleCTEs(List);
 }
 
