@@ -170,15 +170,6 @@ void TakeLoneBlocksOrderBy(TSQLSelectStatement &Statement)
         }
 }
 
-std::unique_ptr<TvqQueryBuilder> NewBuilder(TvqBaseSyntaxProvider *Provider)
-{
-    auto Builder = std::make_unique<TvqQueryBuilder>();
-    Builder->SetAllowSleepMode(false);
-    Builder->SetWorkOffline(true);
-    Builder->SetSyntaxProvider(Provider);
-    return Builder;
-}
-
 // Sets Text on a new builder and reads its SQL; a finding when it fails without a reason. Refused is
 // set when the builder refused the text soundly.
 QString ThroughBuilder(TvqBaseSyntaxProvider *Provider, const QString &Text, bool &Refused,
@@ -203,6 +194,15 @@ QString ThroughBuilder(TvqBaseSyntaxProvider *Provider, const QString &Text, boo
 }
 
 } // namespace
+
+std::unique_ptr<TvqQueryBuilder> NewBuilder(TvqBaseSyntaxProvider *Provider)
+{
+    auto Builder = std::make_unique<TvqQueryBuilder>();
+    Builder->SetAllowSleepMode(false);
+    Builder->SetWorkOffline(true);
+    Builder->SetSyntaxProvider(Provider);
+    return Builder;
+}
 
 QString BuilderKeptForm(TvqBaseSQLContext &Context, const QString &Text)
 {

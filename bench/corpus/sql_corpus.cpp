@@ -18,6 +18,7 @@
 // a statement that fails them gets a "finding" field, and the summary counts those kept.
 // --repeat K runs the parse + regenerate pass K times more (single thread) and prints MB/s, statements/s
 // and the time a statement takes.
+#include "BuilderChecks.h"
 #include "SqlChecks.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "dialects/generic/vqGenericDialects.h"
@@ -127,16 +128,6 @@ Outcome Run(TvqBaseSQLContext &Context, Entry Kind, const QString &Text)
     });
 }
 
-// A headless builder: sleep mode off, no server asked for fields.
-std::unique_ptr<TvqQueryBuilder> MakeBuilder(TvqBaseSyntaxProvider *Provider)
-{
-    auto builder = std::make_unique<TvqQueryBuilder>();
-    builder->SetAllowSleepMode(false);
-    builder->SetWorkOffline(true);
-    builder->SetSyntaxProvider(Provider);
-    return builder;
-}
-
 // Loads one statement into Kept (a fresh builder when null) and reads its SQL back.
 Outcome RunBuilder(TvqBaseSyntaxProvider *Provider, TvqQueryBuilder *Kept, const QString &Text)
 {
@@ -144,7 +135,7 @@ Outcome RunBuilder(TvqBaseSyntaxProvider *Provider, TvqQueryBuilder *Kept, const
         std::unique_ptr<TvqQueryBuilder> fresh;
         TvqQueryBuilder *builder = Kept;
         if (!builder) {
-            fresh = MakeBuilder(Provider);
+            fresh = NewBuilder(Provider);
             builder = fresh.get();
         }
         builder->SetSQL(Text);
@@ -297,7 +288,7 @@ int main(int argc, char **argv)
         return Usage("--check reads statements with the parser alone");
     if (reuse && !viaBuilder)
         return Usage("--reuse keeps a builder: with --builder only");
-    const std::unique_ptr<TvqQueryBuilder> reused = reuse ? MakeBuilder(provider.get()) : nullptr;
+    const std::unique_ptr<TvqQueryBuilder> reused = reuse ? NewBuilder(provider.get()) : nullptr;
     auto run = [&](const QString &Text) {
         return viaBuilder ? RunBuilder(provider.get(), reused.get(), Text) : Run(context, entry, Text);
     };
