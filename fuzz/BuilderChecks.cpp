@@ -174,15 +174,6 @@ void TakeLoneBlocksOrderBy(TSQLSelectStatement &Statement)
         }
 }
 
-std::unique_ptr<TvqQueryBuilder> NewBuilder(TvqBaseSyntaxProvider *Provider)
-{
-    auto Builder = std::make_unique<TvqQueryBuilder>();
-    Builder->SetAllowSleepMode(false);
-    Builder->SetWorkOffline(true);
-    Builder->SetSyntaxProvider(Provider);
-    return Builder;
-}
-
 // Sets Text on a new builder and reads its SQL, and, when Plain is given, the text of a plain-text SQL
 // builder component on it; a finding when it fails without a reason or other than through its SQL-error
 // path. Refused is set when the builder refused the text soundly.
@@ -216,6 +207,15 @@ QString ThroughBuilder(TvqBaseSyntaxProvider *Provider, const QString &Text, boo
 }
 
 } // namespace
+
+std::unique_ptr<TvqQueryBuilder> NewBuilder(TvqBaseSyntaxProvider *Provider)
+{
+    auto Builder = std::make_unique<TvqQueryBuilder>();
+    Builder->SetAllowSleepMode(false);
+    Builder->SetWorkOffline(true);
+    Builder->SetSyntaxProvider(Provider);
+    return Builder;
+}
 
 QString BuilderKeptForm(TvqBaseSQLContext &Context, const QString &Text)
 {

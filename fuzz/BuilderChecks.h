@@ -5,9 +5,14 @@
 #include "SqlChecks.h"
 
 #include <QString>
+#include <memory>
 
 class TvqBaseSyntaxProvider;
 class TvqBaseSQLContext;
+class TvqQueryBuilder;
+
+// A headless builder in Provider's dialect: sleep mode off, no server asked for fields.
+std::unique_ptr<TvqQueryBuilder> NewBuilder(TvqBaseSyntaxProvider *Provider);
 
 // What of a statement the builder must keep, as one text: the statement read in Context's dialect and
 // bound as the builder binds it, with the rewrites the builder is allowed to make undone on both sides.

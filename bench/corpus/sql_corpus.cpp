@@ -10,11 +10,15 @@
 // --builder sends each statement through a headless query builder instead (SetSQL, then GetSQL, sleep
 // mode off, no server asked for fields): "sql" is the builder's text, and stable means a fresh builder given
 // that text returns it unchanged; a statement the builder cannot load is reported like a parse error.
+// --reuse keeps one builder for every statement and pass instead of one per statement, as a query window
+// does (a statement that writes what the builder holds leaves it as it is, so a file of one statement
+// repeated measures nothing after its first load).
 // --check makes the checks of the SQL fuzz target on each accepted statement (its text written by the
 // default and the piped builder parses into a tree that says the same and is written back unchanged):
 // a statement that fails them gets a "finding" field, and the summary counts those kept.
-// --repeat K runs the parse + regenerate pass K times more (single thread) and prints MB/s and
-// statements/s.
+// --repeat K runs the parse + regenerate pass K times more (single thread) and prints MB/s, statements/s
+// and the time a statement takes.
+#include "BuilderChecks.h"
 #include "SqlChecks.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "dialects/generic/vqGenericDialects.h"
@@ -124,16 +128,18 @@ Outcome Run(TvqBaseSQLContext &Context, Entry Kind, const QString &Text)
     });
 }
 
-// Loads one statement into a fresh headless builder and reads its SQL back.
-Outcome RunBuilder(TvqBaseSyntaxProvider *Provider, const QString &Text)
+// Loads one statement into Kept (a fresh builder when null) and reads its SQL back.
+Outcome RunBuilder(TvqBaseSyntaxProvider *Provider, TvqQueryBuilder *Kept, const QString &Text)
 {
     return Guarded([&](Outcome &o) {
-        TvqQueryBuilder builder;
-        builder.SetAllowSleepMode(false);
-        builder.SetWorkOffline(true);
-        builder.SetSyntaxProvider(Provider);
-        builder.SetSQL(Text);
-        o.Sql = builder.GetSQL();
+        std::unique_ptr<TvqQueryBuilder> fresh;
+        TvqQueryBuilder *builder = Kept;
+        if (!builder) {
+            fresh = NewBuilder(Provider);
+            builder = fresh.get();
+        }
+        builder->SetSQL(Text);
+        o.Sql = builder->GetSQL();
         o.Ok = true;
     });
 }
@@ -186,7 +192,7 @@ void PrintUsage(std::FILE *Out)
 {
     std::fprintf(Out,
                  "usage: sql_corpus [--dialect NAME] [--entry select|expression|condition] [--builder] "
-                 "[--check] [--repeat K] FILE\ndialects (aliases in brackets): %s\n",
+                 "[--reuse] [--check] [--repeat K] FILE\ndialects (aliases in brackets): %s\n",
                  qPrintable(SyntaxProviderNamesHelp()));
 }
 
@@ -219,6 +225,7 @@ int main(int argc, char **argv)
     Entry entry = Entry::Select;
     int repeat = 0;
     bool viaBuilder = false;
+    bool reuse = false;
     bool check = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -231,6 +238,8 @@ int main(int argc, char **argv)
             return Usage("missing value");
         if (a == u"--builder") {
             viaBuilder = true;
+        } else if (a == u"--reuse") {
+            reuse = true;
         } else if (a == u"--check") {
             check = true;
         } else if (a == u"--dialect") {
@@ -277,8 +286,11 @@ int main(int argc, char **argv)
         return Usage("--builder reads whole statements only");
     if (viaBuilder && check)
         return Usage("--check reads statements with the parser alone");
+    if (reuse && !viaBuilder)
+        return Usage("--reuse keeps a builder: with --builder only");
+    const std::unique_ptr<TvqQueryBuilder> reused = reuse ? NewBuilder(provider.get()) : nullptr;
     auto run = [&](const QString &Text) {
-        return viaBuilder ? RunBuilder(provider.get(), Text) : Run(context, entry, Text);
+        return viaBuilder ? RunBuilder(provider.get(), reused.get(), Text) : Run(context, entry, Text);
     };
     QTextStream out(stdout);
     int accepted = 0;
@@ -322,10 +334,11 @@ int main(int argc, char **argv)
         timer.start();
         RepeatPasses(statements, repeat, run);
         const double seconds = std::max(timer.nsecsElapsed(), qint64(1)) / 1e9;
-        out << QString::asprintf("%.2f MB/s, %.0f statements/s (%d passes over %lld bytes, single thread)\n",
-                                 double(bytes) * repeat / seconds / 1e6,
-                                 double(statements.size()) * repeat / seconds, repeat,
-                                 static_cast<long long>(bytes));
+        const double perPass = double(statements.size()) * repeat;
+        out << QString::asprintf(
+            "%.2f MB/s, %.0f statements/s, %.4f ms a statement (%d passes over %lld bytes, single thread)\n",
+            double(bytes) * repeat / seconds / 1e6, perPass / seconds, seconds * 1e3 / std::max(perPass, 1.0),
+            repeat, static_cast<long long>(bytes));
     }
     return 0;
 }

@@ -7,8 +7,8 @@
 # Prints per size the instructions, the instructions per table, level or item, and the growth exponent from
 # the size before (1.0 is linear).
 #   builder_instructions.sh BUILD_DIR [DIALECT...]      (default: universal; "all" for every dialect)
-# SHAPES (a list of chain exists in derived brackets scalar scalar1 with orderby orlike) and MAX_SIZE
-# narrow the run.
+# SHAPES (by default chain exists in derived brackets scalar scalar1 with orderby orlike; the shapes are
+# those of builder_shapes.sh) and MAX_SIZE narrow the run; builder_targets.sh measures the rest.
 set -euo pipefail
 build=${1:?usage: builder_instructions.sh BUILD_DIR [DIALECT...]}
 shift
@@ -22,30 +22,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-repeat() { local s=$1 n=$2 out=; for ((i = 0; i < n; i++)); do out+=$s; done; printf '%s' "$out"; }
-text() {
-  local shape=$1 n=$2 t i
-  case $shape in
-    chain) t="SELECT t0.c0 FROM t0"
-      for ((i = 1; i < n; i++)); do t+=" INNER JOIN t$i ON t$i.k = t$((i - 1)).k"; done ;;
-    exists) t="SELECT 1 FROM t WHERE a = 1"
-      for ((i = 0; i < n; i++)); do t="SELECT 1 FROM t WHERE EXISTS ($t)"; done ;;
-    in) t="SELECT a FROM t"
-      for ((i = 0; i < n; i++)); do t="SELECT a FROM t WHERE a IN ($t)"; done ;;
-    derived) t="SELECT a FROM t"
-      for ((i = 0; i < n; i++)); do t="SELECT a FROM ($t) d$i"; done ;;
-    brackets) t="SELECT * FROM $(repeat '(' "$n")t$(repeat ')' "$n")" ;;
-    scalar) t="SELECT a FROM t WHERE a = $(repeat '(SELECT a FROM t WHERE a = ' "$n")1$(repeat ')' "$n")" ;;
-    scalar1) t="SELECT 1 FROM t WHERE 1 = $(repeat '(SELECT 1 FROM t WHERE 1 = ' "$n")1$(repeat ')' "$n")" ;;
-    with) t="SELECT a FROM t"
-      for ((i = 0; i < n; i++)); do t="WITH c$i AS ($t) SELECT a FROM c$i"; done ;;
-    orderby) t="SELECT a FROM t ORDER BY a"
-      for ((i = 0; i < n; i++)); do t+=", a$i DESC"; done ;;
-    orlike) t="SELECT a FROM t WHERE b = 1"
-      for ((i = 0; i < n; i++)); do t+=" OR c$i LIKE 'x%'"; done ;;
-  esac
-  printf '%s\n' "$t"
-}
+. "$(dirname "$0")/builder_shapes.sh"
 sizes() {
   case $1 in
     chain) echo 10 25 50 100 200 400 ;;
@@ -56,6 +33,9 @@ sizes() {
     exists) echo 10 20 40 80 130 ;;
     in) echo 10 20 40 80 140 ;;
     scalar | scalar1) echo 10 20 40 80 90 140 ;;
+    unions) echo 62 250 1000 3000 ;;
+    bracketquery | bracketfrom | bracketexists) echo 45 180 720 ;;
+    ctes | cteunions) echo 25 59 100 400 ;;
     *) echo 10 20 40 80 120 ;;
   esac
 }
@@ -66,8 +46,8 @@ for dialect in "${dialects[@]}"; do
   for shape in ${SHAPES:-chain exists in derived brackets scalar scalar1 with orderby orlike}; do
     prev_n=; prev_i=
     for n in $(sizes $shape); do
-      [ "$n" -le "${MAX_SIZE:-1000}" ] || continue
-      text $shape $n > "$work/s.sql"
+      [ "$n" -le "${MAX_SIZE:-3000}" ] || continue
+      builder_text $shape $n > "$work/s.sql"
       # grep reads the whole output: one that stopped at the match would break the pipe (pipefail).
       if ! "$corpus" --builder --dialect "$dialect" "$work/s.sql" | grep '"ok":true' > /dev/null; then
         printf '%-9s %6d %7d %15s\n' $shape $n $(stat -c %s "$work/s.sql") "not loaded"

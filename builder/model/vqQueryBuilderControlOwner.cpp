@@ -343,21 +343,28 @@ void TvqQueryBuilderControlOwner::UnlockDeliveryWalk(TvqQueryBuilderControlOwner
             }
         }
     } Lower{Node};
-    // Every dependant is unlocked even when one of them raises, so the lock depths stay balanced.
-    std::exception_ptr Failure;
-    const QList<TvqQueryBuilderControlOwner *> Dependants = Node->FDependants;
-    for (qsizetype I = Dependants.size() - 1; I >= 0; --I) {
-        try {
-            UnlockDeliveryWalk(Dependants[I]);
-        } catch (...) {
-            if (!Failure)
-                Failure = std::current_exception();
+    // Every dependant is unlocked even when one of them raises, so the lock depths stay balanced. A node
+    // without dependants (most of a chain) copies no list: a bracket opened in a delivery walks the whole
+    // chain twice, at each CTE of a long list.
+    if (!Node->FDependants.isEmpty()) {
+        std::exception_ptr Failure;
+        const QList<TvqQueryBuilderControlOwner *> Dependants = Node->FDependants;
+        for (qsizetype I = Dependants.size() - 1; I >= 0; --I) {
+            try {
+                UnlockDeliveryWalk(Dependants[I]);
+            } catch (...) {
+                if (!Failure)
+                    Failure = std::current_exception();
+            }
         }
+        --Node->FLockLevel;
+        if (Failure)
+            std::rethrow_exception(Failure);
+    } else {
+        --Node->FLockLevel;
     }
-    --Node->FLockLevel;
-    if (Failure)
-        std::rethrow_exception(Failure);
-    PutOnDeferredLocks();
+    if (!GDeferredLocks.empty())
+        PutOnDeferredLocks();
     if (Node->FLockCount != 1)
         return;
     while (Node->FChangePending) {

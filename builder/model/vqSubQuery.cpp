@@ -11,6 +11,7 @@
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/common/vqEvents.h"
+#include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/nodes/sqlFrom.h"
@@ -20,7 +21,9 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <QSet>
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -79,6 +82,7 @@ void TvqSubQuery::BeforeDestruction()
     TvqUnionGroup::BeforeDestruction();
     FActiveUnionSubQuery = nullptr;
     FUnionSubQueries.clear();
+    FUnionOrderKnown = false;
 }
 
 TSQLSubSelectStatement *TvqSubQuery::GetStatement() const
@@ -157,26 +161,98 @@ bool TvqSubQuery::HasUnions() const
     return !(GetCount() == 1 && dynamic_cast<TvqUnionSubQuery *>(GetItem(0)));
 }
 
+namespace {
+
+// The union subqueries of Group's operand tree, depth first.
+void CollectUnionSubQueries(const TvqUnionGroup *Group, QList<TvqUnionSubQuery *> &Into)
+{
+    for (int I = 0; I < Group->GetCount(); ++I) {
+        TvqQueryBase *Operand = Group->GetItem(I);
+        if (auto *Union = dynamic_cast<TvqUnionSubQuery *>(Operand))
+            Into.append(Union);
+        else
+            CollectUnionSubQueries(static_cast<TvqUnionGroup *>(Operand), Into);
+    }
+}
+
+} // namespace
+
 void TvqSubQuery::SyncUnionSubQueryOrder()
 {
-    if (GetCount() == 0)
+    FUnionOrderKnown = true;
+    if (GetCount() == 0) {
+        FUnionsInTree = 0;
         return;
+    }
     QList<TvqUnionSubQuery *> Ordered;
-    std::function<void(const TvqUnionGroup *)> Walk = [&](const TvqUnionGroup *Group) {
-        for (int I = 0; I < Group->GetCount(); ++I) {
-            TvqQueryBase *Operand = Group->GetItem(I);
-            if (auto *Union = dynamic_cast<TvqUnionSubQuery *>(Operand))
-                Ordered.append(Union);
-            else
-                Walk(static_cast<TvqUnionGroup *>(Operand));
-        }
-    };
-    Walk(this);
+    Ordered.reserve(FUnionSubQueries.size());
+    CollectUnionSubQueries(this, Ordered);
+    FUnionsInTree = static_cast<int>(Ordered.size());
     // Operands being created may not sit in a group yet; they keep their place at the end.
-    for (TvqUnionSubQuery *Union : FUnionSubQueries)
-        if (!Ordered.contains(Union))
+    const QSet<TvqUnionSubQuery *> InTree(Ordered.cbegin(), Ordered.cend());
+    for (TvqUnionSubQuery *Union : std::as_const(FUnionSubQueries))
+        if (!InTree.contains(Union))
             Ordered.append(Union);
-    FUnionSubQueries = Ordered;
+    FUnionSubQueries = std::move(Ordered);
+    for (TvqUnionSubQuery *Union : std::as_const(FUnionSubQueries))
+        Union->FListed = true;
+}
+
+bool TvqSubQuery::EndsTree(const TvqQueryBase *Operand) const
+{
+    for (;;) {
+        const TvqUnionGroup *Group = Operand->UnionGroup();
+        if (!Group || Group->GetCount() == 0 || Group->GetItem(Group->GetCount() - 1) != Operand)
+            return false;
+        if (Group == this)
+            return true;
+        Operand = Group;
+    }
+}
+
+void TvqSubQuery::OperandJoined(TvqQueryBase *Operand)
+{
+    if (FUnionOrderKnown) {
+        // An empty group adds no union subquery; the newest union subquery, last in the list and alone
+        // outside the tree, put last in the tree stays where it is.
+        auto *Union = dynamic_cast<TvqUnionSubQuery *>(Operand);
+        if (!Union && static_cast<TvqUnionGroup *>(Operand)->GetCount() == 0)
+            return;
+        if (Union && Union->FListed && FUnionSubQueries.size() == FUnionsInTree + 1 &&
+            FUnionSubQueries.last() == Union && EndsTree(Union)) {
+            ++FUnionsInTree;
+            return;
+        }
+    }
+    SyncUnionSubQueryOrder();
+}
+
+void TvqSubQuery::OperandLeft(TvqQueryBase *Operand)
+{
+    if (FUnionOrderKnown) {
+        // An empty group takes no union subquery away; one already out of the list (being freed) left it
+        // where it stood in tree order.
+        auto *Union = dynamic_cast<TvqUnionSubQuery *>(Operand);
+        if (Union ? !Union->FListed : static_cast<TvqUnionGroup *>(Operand)->GetCount() == 0)
+            return;
+    }
+    SyncUnionSubQueryOrder();
+}
+
+void TvqSubQuery::ListUnionSubQuery(TvqUnionSubQuery *UnionSubQuery)
+{
+    FUnionSubQueries.append(UnionSubQuery);
+    UnionSubQuery->FListed = true;
+}
+
+void TvqSubQuery::UnlistUnionSubQuery(qsizetype Index)
+{
+    if (Index < 0)
+        return;
+    FUnionSubQueries[Index]->FListed = false;
+    if (FUnionOrderKnown && Index < FUnionsInTree)
+        --FUnionsInTree;
+    FUnionSubQueries.removeAt(Index);
 }
 
 void TvqSubQuery::SetActiveUnionSubQuery(TvqUnionSubQuery *UnionSubQuery)
@@ -322,17 +398,34 @@ QList<TvqDatasource *> TvqSubQuery::CTEReaders() const
     QList<TvqDatasource *> Readers;
     if (!FCTEItem || !Builder())
         return Readers;
+    // Every datasource of every block, walked in place: each CTE of a long list asks as its fields
+    // arrive, and a list of each block's datasources made at each ask cost more than the walk.
+    const auto Walk = [&](const auto &Self, const TvqDatasourceGroup *Group) -> void {
+        vqLookupSteps::GCount += static_cast<std::uint64_t>(Group->GetCount());
+        for (int I = 0; I < Group->GetCount(); ++I) {
+            TvqQueryBuilderControlOwner *Item = Group->GetItem(I);
+            // Told apart by their type records first, as TvqDatasourceGroup::CollectDatasources does.
+            const std::type_info &Type = typeid(*Item);
+            TvqDatasource *Datasource = nullptr;
+            if (Type == typeid(TvqDatasourceObject) || Type == typeid(TvqDatasourceQuery))
+                Datasource = static_cast<TvqDatasource *>(Item);
+            else if (Type == typeid(TvqDatasourceGroup))
+                Self(Self, static_cast<TvqDatasourceGroup *>(Item));
+            else if (auto *Other = dynamic_cast<TvqDatasource *>(Item))
+                Datasource = Other;
+            else if (auto *Nested = dynamic_cast<TvqDatasourceGroup *>(Item))
+                Self(Self, Nested);
+            if (!Datasource)
+                continue;
+            auto *Object = NodeCast<TSQLFromObject>(Datasource->FromSource());
+            if (Object && Object->CTE == FCTEItem && Object->ObjectName)
+                Readers.append(Datasource);
+        }
+    };
     const TvqSubQueriesList &All = Builder()->SubQueries();
     for (int Q = 0; Q < All.GetCount(); ++Q)
-        for (TvqUnionSubQuery *Union : All.GetItem(Q)->UnionSubQueries()) {
-            QList<TvqDatasource *> Datasources;
-            Union->DatasourceGroup()->CollectDatasources(Datasources);
-            for (TvqDatasource *Datasource : Datasources) {
-                auto *Object = NodeCast<TSQLFromObject>(Datasource->FromSource());
-                if (Object && Object->CTE == FCTEItem && Object->ObjectName)
-                    Readers.append(Datasource);
-            }
-        }
+        for (TvqUnionSubQuery *Union : All.GetItem(Q)->UnionSubQueries())
+            Walk(Walk, Union->DatasourceGroup());
     return Readers;
 }
 
@@ -551,19 +644,32 @@ bool TvqSubQuery::NeedsControls() const
     return TvqUnionGroup::NeedsControls();
 }
 
+namespace {
+
+// The items of Statement's WITH clause, in their order, put before those List holds: the list makes room
+// for all of them at once (each CTE of a long list binds its copy in a scope of every CTE).
+void PrependWithItems(const TSQLSubSelectStatement *Statement, TastCTEList &List)
+{
+    if (!Statement || !Statement->With)
+        return;
+    const TSQLWithClause &With = *Statement->With;
+    const int Count = With.GetCount();
+    List.insert(0, Count, nullptr);
+    for (int I = 0; I < Count; ++I)
+        List[I] = With.GetItem(I);
+}
+
+} // namespace
+
 void TvqSubQuery::CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources, bool IncludeSources)
 {
-    if (TSQLSubSelectStatement *Own = GetStatement(); Own && Own->With)
-        for (int I = Own->With->GetCount() - 1; I >= 0; --I)
-            CTEItems.prepend(Own->With->GetItem(I));
+    PrependWithItems(GetStatement(), CTEItems);
     TvqUnionGroup::CollectNameScope(CTEItems, Sources, IncludeSources);
 }
 
 void TvqSubQuery::CollectVisibleCTEs(TastCTEList &List)
 {
-    if (TSQLSubSelectStatement *Own = GetStatement(); Own && Own->With)
-        for (int I = Own->With->GetCount() - 1; I >= 0; --I)
-            List.prepend(Own->With->GetItem(I));
+    PrependWithItems(GetStatement(), List);
     TvqUnionGroup::CollectVisibleCTEs(List);
 }
 

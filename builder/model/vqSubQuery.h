@@ -56,6 +56,12 @@ public:
     bool HasUnions() const;
     const QList<TvqUnionSubQuery *> &UnionSubQueries() const { return FUnionSubQueries; }
     void SyncUnionSubQueryOrder();
+    // After Operand came from no group and was appended to one, or left its group for none: the list
+    // put in tree order, as SyncUnionSubQueryOrder does, where the change does not leave it so already.
+    void OperandJoined(TvqQueryBase *Operand);
+    void OperandLeft(TvqQueryBase *Operand);
+    // The operand tree changed where the list is not put in order at once.
+    void ForgetUnionOrder() { FUnionOrderKnown = false; }
 
     TvqUnionSubQuery *ActiveUnionSubQuery() const { return FActiveUnionSubQuery; }
     void SetActiveUnionSubQuery(TvqUnionSubQuery *UnionSubQuery);
@@ -123,6 +129,17 @@ private:
     TvqSubQueriesList FChildSubQueries;
     TvqUnionSubQuery *FActiveUnionSubQuery = nullptr;
     QList<TvqUnionSubQuery *> FUnionSubQueries;
+    // Known: FUnionSubQueries is in the order SyncUnionSubQueryOrder gives: the first FUnionsInTree are
+    // the operand tree's union subqueries in tree order, the others sit in no group of it. Operands added
+    // one after the other at the end of the tree (a statement loading) or freed last first keep it so,
+    // without a walk of the tree each.
+    bool FUnionOrderKnown = false;
+    int FUnionsInTree = 0;
+    void ListUnionSubQuery(TvqUnionSubQuery *UnionSubQuery);
+    // Takes the union subquery at Index out of the list.
+    void UnlistUnionSubQuery(qsizetype Index);
+    // Whether Operand is its group's last, that group its group's last, and so on up to this query.
+    bool EndsTree(const TvqQueryBase *Operand) const;
     std::unique_ptr<TvqMetadataFieldsList> FOutputFields;
     TSQLWithClauseItem *FCTEItem = nullptr;
     // The names of the output fields that the CTE's column list entries named at the last update, entry

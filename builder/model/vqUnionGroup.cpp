@@ -37,8 +37,10 @@ bool NeedsOwnBrackets(const TSQLSubQueryExpression *Member)
 
 } // namespace
 
-TvqQueryBase::TvqQueryBase(TvqQueryBuilderControlOwner *Parent, TvqQueryBuilder *Builder)
-    : TvqQueryBuilderControlOwner(Parent, Parent, Builder)
+TvqQueryBase::TvqQueryBase(TvqQueryBuilderControlOwner *Parent, TvqQueryBuilder *Builder,
+                           TvqUnionGroup *Group)
+    : TvqQueryBuilderControlOwner(Parent, Group ? static_cast<TvqQueryBuilderControlOwner *>(Group) : Parent,
+                                  Builder)
 {
     FSubQuery = OwningQuery(Parent);
 }
@@ -141,8 +143,10 @@ void TvqQueryBase::SetUnionGroup(TvqUnionGroup *Group)
 {
     if (Group == FUnionGroup)
         return;
-    if (TvqUnionGroup *Old = FUnionGroup) {
-        Old->FItems.removeOne(this);
+    TvqUnionGroup *Old = FUnionGroup;
+    if (Old) {
+        // From the end: a group frees its operands last first.
+        Old->FItems.removeAt(Old->FItems.lastIndexOf(this));
         FUnionGroup = nullptr;
         if (!Old->IsDestroying())
             Old->Changed();
@@ -154,8 +158,14 @@ void TvqQueryBase::SetUnionGroup(TvqUnionGroup *Group)
         Group->Changed();
         RealignQueryTab();
     }
-    if (FSubQuery && !FSubQuery->IsDestroying())
-        FSubQuery->SyncUnionSubQueryOrder();
+    if (FSubQuery && !FSubQuery->IsDestroying()) {
+        if (!Old)
+            FSubQuery->OperandJoined(this);
+        else if (!Group)
+            FSubQuery->OperandLeft(this);
+        else
+            FSubQuery->SyncUnionSubQueryOrder();
+    }
 }
 
 int TvqQueryBase::InsertAfter(TvqQueryBase *Q)
@@ -164,6 +174,8 @@ int TvqQueryBase::InsertAfter(TvqQueryBase *Q)
         return -1;
     if (Q->FUnionGroup != FUnionGroup)
         Q->SetUnionGroup(FUnionGroup);
+    if (FSubQuery)
+        FSubQuery->ForgetUnionOrder();
     FUnionGroup->FItems.removeOne(Q);
     const int Index = FUnionGroup->IndexOf(this) + 1;
     FUnionGroup->FItems.insert(Index, Q);
@@ -180,6 +192,8 @@ int TvqQueryBase::InsertBefore(TvqQueryBase *Q)
         return -1;
     if (Q->FUnionGroup != FUnionGroup)
         Q->SetUnionGroup(FUnionGroup);
+    if (FSubQuery)
+        FSubQuery->ForgetUnionOrder();
     FUnionGroup->FItems.removeOne(Q);
     const int Index = FUnionGroup->IndexOf(this);
     FUnionGroup->FItems.insert(Index, Q);
@@ -192,8 +206,9 @@ int TvqQueryBase::InsertBefore(TvqQueryBase *Q)
 
 // ---------------------------------------------------------------------------------------------------
 
-TvqUnionGroup::TvqUnionGroup(TvqQueryBuilderControlOwner *Parent, TvqQueryBuilder *Builder)
-    : TvqQueryBase(Parent, Builder)
+TvqUnionGroup::TvqUnionGroup(TvqQueryBuilderControlOwner *Parent, TvqQueryBuilder *Builder,
+                             TvqUnionGroup *Group)
+    : TvqQueryBase(Parent, Builder, Group)
 {
 }
 
@@ -224,6 +239,8 @@ void TvqUnionGroup::MoveItem(int From, int To)
 {
     if (From == To || From < 0 || To < 0 || From >= GetCount() || To >= GetCount())
         return;
+    if (SubQuery())
+        SubQuery()->ForgetUnionOrder();
     FItems.move(From, To);
     Changed();
     if (SubQuery())
@@ -232,6 +249,8 @@ void TvqUnionGroup::MoveItem(int From, int To)
 
 void TvqUnionGroup::PlaceAt(TvqQueryBase *Q, int Index)
 {
+    if (SubQuery())
+        SubQuery()->ForgetUnionOrder();
     FItems.removeOne(Q);
     FItems.insert(std::clamp(Index, 0, GetCount()), Q);
 }
@@ -283,7 +302,9 @@ TvqUnionGroup::AddUnionSubQueryFromExpression(std::unique_ptr<TSQLSubQuerySelect
 {
     TvqUnionSubQuery *Result = nullptr;
     vqInUpdate(this, [&] {
-        Result = new TvqUnionSubQuery(SubQuery(), Builder());
+        // Made with this group as its change parent already: joining it then moves it to no other chain,
+        // a move that locked and unlocked every node of the query's chain, at each level of a nesting.
+        Result = new TvqUnionSubQuery(SubQuery(), Builder(), this);
         vqInUpdate(Result, [&] {
             Result->SetUnionGroup(this);
             Result->LoadFromExpression(std::move(Block));
@@ -300,7 +321,7 @@ TvqUnionGroup *TvqUnionGroup::AddUnionGroupFromExpression(std::unique_ptr<TSQLSu
 {
     TvqUnionGroup *Result = nullptr;
     vqInUpdate(this, [&] {
-        Result = new TvqUnionGroup(SubQuery(), Builder());
+        Result = new TvqUnionGroup(SubQuery(), Builder(), this);
         vqInUpdate(Result, [&] {
             Result->SetUnionGroup(this);
             Result->LoadFromExpressions(std::move(Union));

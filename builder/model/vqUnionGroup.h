@@ -14,8 +14,10 @@ class TvqUnionSubQuery;
 class TvqQueryBase : public TvqQueryBuilderControlOwner
 {
 public:
-    // Parent is the operand's query (its owner and first change parent); null for the root query.
-    TvqQueryBase(TvqQueryBuilderControlOwner *Parent, TvqQueryBuilder *Builder);
+    // Parent is the operand's query (its owner); null for the root query. Its changes go to Group, the
+    // group it is about to join, else to Parent until it joins one.
+    TvqQueryBase(TvqQueryBuilderControlOwner *Parent, TvqQueryBuilder *Builder,
+                 TvqUnionGroup *Group = nullptr);
     void BeforeDestruction() override;
 
     TvqUnionGroup *UnionGroup() const { return FUnionGroup; }
@@ -55,7 +57,8 @@ private:
 class TvqUnionGroup : public TvqQueryBase
 {
 public:
-    TvqUnionGroup(TvqQueryBuilderControlOwner *Parent, TvqQueryBuilder *Builder);
+    TvqUnionGroup(TvqQueryBuilderControlOwner *Parent, TvqQueryBuilder *Builder,
+                  TvqUnionGroup *Group = nullptr);
     void BeforeDestruction() override;
 
     int GetCount() const { return static_cast<int>(FItems.size()); }

@@ -15,15 +15,15 @@
 
 #include <QHash>
 
-TvqUnionSubQuery::TvqUnionSubQuery(TvqSubQuery *Query, TvqQueryBuilder *Builder)
-    : TvqQueryBase(Query, Builder)
+TvqUnionSubQuery::TvqUnionSubQuery(TvqSubQuery *Query, TvqQueryBuilder *Builder, TvqUnionGroup *Group)
+    : TvqQueryBase(Query, Builder, Group)
 {
     FDatasourceGroup = new TvqDatasourceGroup(this, this);
     FSelectList = new TvqSelectList(this);
     if (Query) {
         if (!Query->ActiveUnionSubQuery())
             Query->SetActiveUnionSubQuery(this);
-        Query->FUnionSubQueries.append(this);
+        Query->ListUnionSubQuery(this);
     }
 }
 
@@ -33,19 +33,20 @@ void TvqUnionSubQuery::BeforeDestruction()
         return;
     TvqSubQuery *Query = SubQuery();
     if (Query && !Query->IsDestroying()) {
-        QList<TvqUnionSubQuery *> &All = Query->FUnionSubQueries;
-        const qsizetype Index = All.indexOf(this);
+        // Looked for from the end: a query frees its union subqueries last first.
+        const QList<TvqUnionSubQuery *> &All = Query->FUnionSubQueries;
+        const qsizetype Index = All.lastIndexOf(this);
         if (Query->ActiveUnionSubQuery() == this) {
             TvqUnionSubQuery *Next = nullptr;
             if (All.size() > 1)
                 Next = Index + 1 < All.size() ? All[Index + 1] : All[Index - 1];
             Query->SetActiveUnionSubQuery(Next);
         }
-        All.removeOne(this);
+        Query->UnlistUnionSubQuery(All.lastIndexOf(this));
     } else if (Query) {
         if (Query->ActiveUnionSubQuery() == this)
             Query->FActiveUnionSubQuery = nullptr;
-        Query->FUnionSubQueries.removeOne(this);
+        Query->UnlistUnionSubQuery(Query->FUnionSubQueries.lastIndexOf(this));
     }
     TvqQueryBase::BeforeDestruction();
 }

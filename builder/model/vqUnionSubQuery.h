@@ -19,7 +19,8 @@ class TvqSelectList;
 class TvqUnionSubQuery : public TvqQueryBase
 {
 public:
-    TvqUnionSubQuery(TvqSubQuery *Query, TvqQueryBuilder *Builder);
+    // Group: the group it is about to join (see TvqQueryBase).
+    TvqUnionSubQuery(TvqSubQuery *Query, TvqQueryBuilder *Builder, TvqUnionGroup *Group = nullptr);
     void BeforeDestruction() override;
     // Whether the block's own ORDER BY was read where it stands, unbracketed: it is written so.
     bool OrderByAsRead() const { return FOrderByAsRead; }
@@ -118,11 +119,14 @@ protected:
     bool IsControlVisible(int Index) const override { return Index != 0; }
 
 private:
+    friend class TvqSubQuery;
     // The panel scrolls a box just added into view.
     TvqDatasource *ShowAdded(TvqDatasource *Datasource);
 
     TvqSelectList *FSelectList = nullptr;
     // The block's own ORDER BY stood unbracketed where the loaded text put it.
     bool FOrderByAsRead = false;
+    // In its query's list of union subqueries.
+    bool FListed = false;
     TvqDatasourceGroup *FDatasourceGroup = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "sqlcore/ast/astWritesItself.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -305,24 +306,83 @@ std::unique_ptr<TastTokenIdentifier> TastContextBase::MakeIdentifier(const QStri
     return TastTokenIdentifier::CreateWithName(this, Text, false);
 }
 
+TvqIdentCaseSensitivity TastContextBase::KeyRule() const
+{
+    // Without a provider a name is kept as written when quoted, else upper-cased.
+    return HasSyntaxProvider() ? GetIdentCaseSens() : icsSensitiveUpperCase;
+}
+
+TastContextBase::TKeyCase TastContextBase::KeyCase(TvqIdentCaseSensitivity Rule, bool CaseSensitive)
+{
+    switch (Rule) {
+    case icsSensitiveUpperCase:
+        return CaseSensitive ? kcAsWritten : kcUpper;
+    case icsSensitiveLowerCase:
+        return CaseSensitive ? kcAsWritten : kcLower;
+    case icsNonSensitive:
+        break;
+    }
+    return kcUpper;
+}
+
 QString TastContextBase::IdentifierKey(const TastTokenIdentifier &Identifier) const
 {
-    if (!HasSyntaxProvider())
-        return Identifier.CaseSensitive() ? Identifier.Text() : Identifier.Text().toUpper();
-    switch (GetIdentCaseSens()) {
-    case icsSensitiveUpperCase:
-        return Identifier.CaseSensitive() ? Identifier.Text() : Identifier.Text().toUpper();
-    case icsSensitiveLowerCase:
-        return Identifier.CaseSensitive() ? Identifier.Text() : Identifier.Text().toLower();
-    case icsNonSensitive:
+    switch (KeyCase(KeyRule(), Identifier.CaseSensitive())) {
+    case kcAsWritten:
+        return Identifier.Text();
+    case kcLower:
+        return Identifier.Text().toLower();
+    case kcUpper:
         break;
     }
     return Identifier.Text().toUpper();
 }
 
+int TastContextBase::CompareAsciiKeys(const QString &A, TKeyCase CaseA, const QString &B, TKeyCase CaseB)
+{
+    const auto Fold = [](char16_t C, TKeyCase Case) -> char16_t {
+        if (Case == kcUpper && C >= u'a' && C <= u'z')
+            return C - (u'a' - u'A');
+        if (Case == kcLower && C >= u'A' && C <= u'Z')
+            return C + (u'a' - u'A');
+        return C;
+    };
+    const char16_t *PA = QStringView(A).utf16();
+    const char16_t *PB = QStringView(B).utf16();
+    const qsizetype Common = std::min(A.size(), B.size());
+    qsizetype I = 0;
+    for (; I < Common && PA[I] < 0x80 && PB[I] < 0x80; ++I) {
+        const char16_t FA = Fold(PA[I], CaseA);
+        const char16_t FB = Fold(PB[I], CaseB);
+        if (FA != FB)
+            return FA < FB ? -1 : 1;
+    }
+    // A name that goes on where the other ends sorts after it: casing makes no character nothing.
+    if (I == Common)
+        return A.size() == B.size() ? 0 : A.size() < B.size() ? -1 : 1;
+    return kUnknownOrder;
+}
+
 int TastContextBase::CompareIdentifiers(const TastTokenIdentifier &A, const TastTokenIdentifier &B) const
 {
-    return IdentifierKey(A).compare(IdentifierKey(B), Qt::CaseSensitive);
+    // Names in ASCII, nearly all of them, compare as their keys would without the keys being made.
+    const TvqIdentCaseSensitivity Rule = KeyRule();
+    const int Order = CompareAsciiKeys(A.Text(), KeyCase(Rule, A.CaseSensitive()), B.Text(),
+                                       KeyCase(Rule, B.CaseSensitive()));
+    return Order != kUnknownOrder ? Order : IdentifierKey(A).compare(IdentifierKey(B), Qt::CaseSensitive);
+}
+
+TastContextBase::TIdentifierMatch::TIdentifierMatch(const TastContextBase &Context,
+                                                    const TastTokenIdentifier &Name)
+    : FContext(Context), FName(Name), FRule(Context.KeyRule()), FCase(KeyCase(FRule, Name.CaseSensitive()))
+{
+}
+
+bool TastContextBase::TIdentifierMatch::operator()(const TastTokenIdentifier &Other) const
+{
+    const int Order = CompareAsciiKeys(FName.Text(), static_cast<TKeyCase>(FCase), Other.Text(),
+                                       KeyCase(FRule, Other.CaseSensitive()));
+    return Order != kUnknownOrder ? Order == 0 : FContext.CompareIdentifiers(FName, Other) == 0;
 }
 
 bool TastContextBase::SameIdentifiers(const TastTokenIdentifier *A, const TastTokenIdentifier *B) const

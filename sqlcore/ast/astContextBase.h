@@ -227,7 +227,22 @@ public:
     // A case-sensitive (quoted) name as written; otherwise folded to the dialect's case (upper case
     // for a dialect that is not case sensitive, and without a provider).
     QString IdentifierKey(const TastTokenIdentifier &Identifier) const;
+    // Any two identifiers' keys ordered as QString::compare orders them (the sign alone says it).
     int CompareIdentifiers(const TastTokenIdentifier &A, const TastTokenIdentifier &B) const;
+    // Tells the identifiers whose key is Name's (CompareIdentifiers answers 0), for a name looked up among
+    // many: the dialect's rule is read once, not at each of them.
+    class TIdentifierMatch
+    {
+    public:
+        TIdentifierMatch(const TastContextBase &Context, const TastTokenIdentifier &Name);
+        bool operator()(const TastTokenIdentifier &Other) const;
+
+    private:
+        const TastContextBase &FContext;
+        const TastTokenIdentifier &FName;
+        TvqIdentCaseSensitivity FRule;
+        int FCase;
+    };
     bool SameIdentifiers(const TastTokenIdentifier *A, const TastTokenIdentifier *B) const;
     // CompareIdentifiers for two identifiers, else the texts compared without regard to case.
     int CompareNameParts(const TastToken &A, const TastToken &B) const;
@@ -256,6 +271,16 @@ protected:
     void SetNodesRegister(bool Value) { FNodesRegister = Value; }
 
 private:
+    // How an identifier's key is spelled from its text, by the dialect's rule (KeyRule) and whether the
+    // identifier is case sensitive (quoted).
+    enum TKeyCase { kcAsWritten, kcUpper, kcLower };
+    TvqIdentCaseSensitivity KeyRule() const;
+    static TKeyCase KeyCase(TvqIdentCaseSensitivity Rule, bool CaseSensitive);
+    // The order of the keys of two texts spelled so, where it is told by their ASCII units alone (a unit
+    // beyond ASCII may change the length of a key); kUnknownOrder where it is not.
+    static constexpr int kUnknownOrder = 2;
+    static int CompareAsciiKeys(const QString &A, TKeyCase CaseA, const QString &B, TKeyCase CaseB);
+
     // Holds the registry lock for one step.
     class TRegistryLock
     {

@@ -524,8 +524,11 @@ void TvqPrepareAndFixupVisitor::BindFromObject(TSQLFromObject *Source, TvqPrepar
     TastTokenIdentifier *single = name && name->GetCount() == 1 ? IdentifierPart(name, 0) : nullptr;
     if (single && Scope && context) {
         const TvqCTEList &ctes = Scope->CTEs();
+        // Each CTE of a long list binds its copy in a scope of all of them: the name is compared with
+        // each by the dialect's rule read once.
+        const TastContextBase::TIdentifierMatch sameName(*context, *single);
         for (qsizetype i = ctes.size() - 1; i >= 0; --i)
-            if (ctes[i]->Name && context->CompareIdentifiers(*ctes[i]->Name, *single) == 0) {
+            if (ctes[i]->Name && sameName(*ctes[i]->Name)) {
                 Source->CTE = ctes[i];
                 break;
             }

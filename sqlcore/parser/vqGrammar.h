@@ -23,11 +23,13 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 class TvqGrammar;
+struct TvqReplayCode;
 
 // A rule handle: its index in the grammar.
 struct TvqRule
@@ -358,6 +360,13 @@ public:
     bool IsNullable(TvqRule Rule) const;
     const TvqTokenKindSet &FollowOf(TvqRule Rule) const;
 
+    // The replay program of every rule body (vqReplayProgram.cpp), compiled and linked to Ops, the
+    // replay's table of its operations' code, at the first call for the table (Table 0 or 1: a replay that
+    // checks its tokens' kinds has a table of its own). Made once, under a lock, for all the parsers of the
+    // grammar on every thread, which read it only from then on: a parser made for each statement compiled
+    // the rules it reached all over again.
+    const TvqReplayCode &ReplayCode(int Table, void *const *Ops) const;
+
 private:
     int Flatten(const TvqGrammarExpr &Expr);
     void ComputeFirst();
@@ -382,4 +391,14 @@ private:
     std::vector<std::vector<int>> FReferences;
     // (kind, element) for every token element, in order.
     std::vector<std::pair<int32_t, int>> FTokenElements;
+    struct TReplayCodeDelete
+    {
+        void operator()(TvqReplayCode *Code) const;
+    };
+    struct TReplayCodeSlot
+    {
+        std::once_flag Once;
+        std::unique_ptr<TvqReplayCode, TReplayCodeDelete> Code;
+    };
+    mutable TReplayCodeSlot FReplayCode[2];
 };

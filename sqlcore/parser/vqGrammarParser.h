@@ -187,6 +187,9 @@ public:
     {
         return FOrderKeyDecisionsRead;
     }
+    // The replay program's code the parser's last replay ran (null before its first): the grammar's,
+    // shared by every parser of it, so that a parser made for one statement compiles none.
+    const void *ReplayCodeRun() const;
     void ResetStatistics()
     {
         FPeakListSize = 0;
@@ -853,7 +856,8 @@ private:
     inline int32_t WalkDecision(TvqReplay &Out);
     [[noreturn]] static void RaiseWalkError(const char *What, int32_t Decision);
     // The walk compiled, per rule body, into runs of events between the decisions (vqReplayProgram.cpp):
-    // the walk's events and errors for less work. Made as the replay first enters each body.
+    // the walk's events and errors for less work. The code is the grammar's (TvqGrammar::ReplayCode);
+    // what a run keeps for the next is the parser's.
     struct TReplayProgram;
     struct TReplayProgramDelete
     {
@@ -1041,13 +1045,19 @@ public:
         return true;
     }
     // Consumes a token that leaves no trace in the tree (a keyword, punctuation); Count of them.
-    void Skip() { Next(evToken, "a token"); }
+    void Skip()
+    {
+        Next(evToken, "a token");
+    }
     void Skip(int Count);
     // Consumes Rule (not inline) with everything read inside it, for clauses that leave no trace.
     void SkipRule(TvqRule Rule);
     // Whether the next event opens Rule.
     bool AtEnter(TvqRule Rule);
-    bool AtEnd() { return !Ready(); }
+    bool AtEnd()
+    {
+        return !Ready();
+    }
     // Raises EvqGrammarError when the builders left events unread.
     void Finish();
     // The events not read yet, all of them (for tests: it makes the rest at once).
@@ -1056,7 +1066,10 @@ public:
 private:
     friend class TvqGrammarParser;
     // Whether an event is there to read, made when needed.
-    bool Ready() { return FAt != FEnd || Fill(); }
+    bool Ready()
+    {
+        return FAt != FEnd || Fill();
+    }
     bool Fill();
     bool At(TEventKind Kind, int32_t Value)
     {
@@ -1077,8 +1090,14 @@ private:
         FEnd = FEvents.data() + FEvents.size() - kMaxRun;
     }
     // The events made, without the stops.
-    std::size_t Made() const { return FEnd == &kStop ? 0 : static_cast<std::size_t>(FEnd - FEvents.data()); }
-    std::size_t Cursor() const { return FAt == &kStop ? 0 : static_cast<std::size_t>(FAt - FEvents.data()); }
+    std::size_t Made() const
+    {
+        return FEnd == &kStop ? 0 : static_cast<std::size_t>(FEnd - FEvents.data());
+    }
+    std::size_t Cursor() const
+    {
+        return FAt == &kStop ? 0 : static_cast<std::size_t>(FAt - FEvents.data());
+    }
     // The scanner's tokens, looked up in place (the scanner's own block size, checked where they are
     // taken); an index outside them, which no path the recogniser took holds, asks the scanner.
     void TakeTokens();

@@ -1,7 +1,7 @@
 // The replay walk as a program. Walk reads the packed grammar element by element between the decisions of
 // the replayed path: a call per rule level, a dispatch per element, a check per event. Between two
-// decisions what it does depends on the grammar alone, so each rule body the replay enters is compiled
-// once per parser into words: runs of ready events (rule boundaries and tokens, whose index is the token
+// decisions what it does depends on the grammar alone, so every rule body is compiled once per grammar,
+// for all its parsers, into words: runs of ready events (rule boundaries and tokens, whose index is the token
 // cursor plus their place in the run), and the decisions, jumps, calls and returns between them; the
 // bodies of small rules are compiled into their callers. The program reads the decisions, checks them
 // and the tokens' kinds as Walk does, raises what Walk raises, and leaves the same events.
@@ -32,7 +32,7 @@ enum TOp : uint32_t {
     opEmitTokens,
     opEmitLong,
     opEmitTokensLong,
-    // The body (a packed element) follows; the caller goes on after it. Once the body is compiled the
+    // The body (a packed element) follows; the caller goes on after it. Once every body is compiled the
     // call is rewritten as a call of its code.
     opCall,
     opCallAt,
@@ -92,7 +92,7 @@ uint32_t ChoiceKind(uint32_t Op)
 constexpr uint32_t kHead = 1 + sizeof(void *) / sizeof(uint32_t);
 // Where a jump, a call or a decision's way goes takes the words of an address: the code's index of the
 // operation there as compiled, its address once linked (a step there costs one instruction, an offset
-// two). The code moving (a body compiled as it grows) moves the addresses with it.
+// two). The code is linked once all of it is compiled, and does not move after.
 constexpr uint32_t kPlace = sizeof(void *) / sizeof(uint32_t);
 
 bool IsDecision(uint32_t Op)
@@ -232,17 +232,24 @@ void SetOpCode(uint32_t *Op, void *Code)
 
 } // namespace
 
-struct TvqGrammarParser::TReplayProgram
+// A grammar's compiled rule bodies, linked to one table of the run's code (see TvqGrammar::ReplayCode).
+struct TvqReplayCode
 {
     std::vector<uint32_t> Code;
-    // The table of the run's code the code is linked to.
-    void *const *LinkedTo = nullptr;
-    // Per packed element: where its code as a called body starts, -1 before it is compiled.
+    // Per packed element: where its code as a called body starts, -1 for an element that is no rule's body.
     std::vector<int32_t> BodyAt;
-    // Per packed element, whether it is compiled in place (see TReplayCompiler).
-    std::vector<uint8_t> Small;
     // The most events a compiled body writes without a call, a return or a jump back.
     uint32_t Straight = 0;
+};
+
+void TvqGrammar::TReplayCodeDelete::operator()(TvqReplayCode *Code) const
+{
+    delete Code;
+}
+
+// What a parser's runs keep from one to the next; the code is the grammar's.
+struct TvqGrammarParser::TReplayProgram
+{
     // Where each caller goes on.
     std::vector<const uint32_t *> Returns;
     // The decisions of the log's take window being read, copied with a 255 after them (see the run).
@@ -250,8 +257,10 @@ struct TvqGrammarParser::TReplayProgram
     // A replay that checks its tokens' kinds notes the kind the grammar expects of each token here, by
     // its place from the run's first token, and compares them all with the scanner's at the end.
     std::vector<int32_t> Expected;
-    // A streamed run that stopped: where it goes on and its callers' places, as offsets into the code
-    // (a body compiled meanwhile may move it).
+    // The grammar's code for each table, once fetched, and the one the last run ran.
+    const TvqReplayCode *Code[2] = {};
+    const TvqReplayCode *LastRun = nullptr;
+    // A streamed run that stopped: where it goes on and its callers' places, as offsets into the code.
     bool Stopped = false;
     uint32_t StopAt = 0;
     std::vector<uint32_t> StopReturns;
@@ -550,6 +559,66 @@ struct TTaken
     return t;
 }
 
+// Every rule body of Grammar compiled into one code, each call linked to its body, and the code linked to
+// Ops (each operation's head takes where the run's code for its kind is, each place its address).
+std::unique_ptr<TvqReplayCode> BuildReplayCode(const TvqGrammar &Grammar, void *const *Ops)
+{
+    auto result = std::make_unique<TvqReplayCode>();
+    const TvqPackedGrammar &packed = Grammar.Packed();
+    std::vector<uint32_t> &code = result->Code;
+    std::vector<int32_t> &bodyAt = result->BodyAt;
+    std::vector<uint8_t> small;
+    // The outermost body returns to the exit, the code's first operation.
+    code.assign(kHead, 0);
+    code[0] = opExit;
+    bodyAt.assign(packed.Elements.size(), -1);
+    TReplayCompiler compiler(packed.Elements.data(), packed.Elements.size(), packed.Children.data(), code,
+                             small);
+    const auto compile = [&](int Body) {
+        if (Body < 0 || bodyAt[static_cast<std::size_t>(Body)] >= 0)
+            return;
+        uint32_t events = 0;
+        bodyAt[static_cast<std::size_t>(Body)] = static_cast<int32_t>(compiler.Body(Body, events));
+        result->Straight = std::max(result->Straight, events);
+    };
+    // The start rules first, then what their code calls, in the order it calls it, as a replay would
+    // first enter them (which rules of a cycle are compiled in place depends on the order they are met);
+    // then every other rule.
+    const auto compileCalled = [&](std::size_t From) {
+        for (std::size_t at = From; at < code.size(); at += OpWords(&code[at]))
+            if ((code[at] & 0xff) == opCall)
+                compile(static_cast<int>(code[at + kHead]));
+    };
+    for (int rule = 0; rule < Grammar.RuleCount(); ++rule)
+        if (Grammar.GetRule(rule).Start)
+            compile(Grammar.GetRule(rule).Body);
+    compileCalled(kHead);
+    for (int rule = 0; rule < Grammar.RuleCount(); ++rule) {
+        const std::size_t at = code.size();
+        compile(Grammar.GetRule(rule).Body);
+        compileCalled(at);
+    }
+    // A call its body returns from at once (of a rule that leaves no end event) goes on to the called body
+    // as a jump that enters a body does: the callee's return returns for both.
+    for (std::size_t at = kHead; at < code.size(); at += OpWords(&code[at])) {
+        if ((code[at] & 0xff) != opCall)
+            continue;
+        const auto body = static_cast<uint32_t>(bodyAt[static_cast<std::size_t>(code[at + kHead])]);
+        const uint32_t after = code[at + kHead + kPlace] & 0xff;
+        code[at] = after == opReturn || after == opReturnWide ? opJumpBack
+                   : IsDecision(code[body])                   ? opCallAtChoice
+                                                              : opCallAt;
+        code[at + kHead] = body;
+    }
+    code.shrink_to_fit();
+    uint32_t *const words = code.data();
+    for (std::size_t at = 0; at < code.size(); at += OpWords(words + at)) {
+        SetOpCode(words + at, Ops[words[at] & 0xff]);
+        ForEachPlace(words + at, [words](uint32_t *Place) { SetPlace(Place, words + *Place); });
+    }
+    return result;
+}
+
 } // namespace
 
 // A run's token events hold their place in the run (from 1) and take the cursor before the run added:
@@ -559,6 +628,18 @@ bool TvqGrammarParser::ReplayProgramFits()
     static const bool fits = EventWord(TvqReplay::evToken, 5) == ((5u << 2) | TvqReplay::evToken) &&
                              EventWord(TvqReplay::evDecision, 7) == ((7u << 2) | TvqReplay::evDecision);
     return fits;
+}
+
+const TvqReplayCode &TvqGrammar::ReplayCode(int Table, void *const *Ops) const
+{
+    TReplayCodeSlot &slot = FReplayCode[Table];
+    std::call_once(slot.Once, [&] { slot.Code.reset(BuildReplayCode(*this, Ops).release()); });
+    return *slot.Code;
+}
+
+const void *TvqGrammarParser::ReplayCodeRun() const
+{
+    return FReplayProgram ? FReplayProgram->LastRun : nullptr;
 }
 
 bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
@@ -601,63 +682,21 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
     static_assert(std::size(kOps) == opKinds && std::size(kCheckedOps) == opKinds, "an entry per kind");
     const bool checked = CheckReplayTokens;
     void *const *const ops = checked ? kCheckedOps : kOps;
-    // Links the code from From on to the run: each operation's head takes where the run's code for its
-    // kind is; with Places (code just compiled), the places it goes to take their addresses.
-    auto link = [&program, ops](std::size_t From, bool Places) {
-        uint32_t *const code = program.Code.data();
-        for (std::size_t at = From; at < program.Code.size(); at += OpWords(code + at)) {
-            SetOpCode(code + at, ops[code[at] & 0xff]);
-            if (Places)
-                ForEachPlace(code + at, [code](uint32_t *Place) { SetPlace(Place, code + *Place); });
-        }
-    };
-    if (program.BodyAt.empty())
-        program.BodyAt.assign(FGrammar.Packed().Elements.size(), -1);
-    // Appends Element's code as a called body, linked; returns where it starts. (Out of the way: a
-    // statement's replay mostly finds its code compiled.)
-    auto compile = [ this, &program, &link ](int Element) __attribute__((noinline))
-    {
-        TReplayCompiler compiler(FPacked, program.BodyAt.size(), FChildren, program.Code, program.Small);
-        const auto before = reinterpret_cast<uintptr_t>(program.Code.data());
-        const std::size_t linked = program.Code.size();
-        uint32_t events = 0;
-        const uint32_t at = compiler.Body(Element, events);
-        program.Straight = std::max(program.Straight, events);
-        // Where the code moved, the addresses of what was linked before move with it.
-        if (const uintptr_t by = reinterpret_cast<uintptr_t>(program.Code.data()) - before) {
-            uint32_t *const code = program.Code.data();
-            for (std::size_t op = 0; op < linked; op += OpWords(code + op))
-                ForEachPlace(code + op, [by](uint32_t *Place) {
-                    SetPlace(Place, reinterpret_cast<const uint32_t *>(
-                                        reinterpret_cast<uintptr_t>(PlaceAt(Place)) + by));
-                });
-        }
-        link(at, true);
-        return at;
-    };
-    // Where Element's code starts, compiled now if it is not yet.
-    auto bodyAt = [&program, &compile](int Element) {
-        int32_t &at = program.BodyAt[static_cast<std::size_t>(Element)];
-        if (at < 0) [[unlikely]]
-            at = static_cast<int32_t>(compile(Element));
-        return static_cast<uint32_t>(at);
-    };
-
-    // The code is read through a pointer; a body compiled on the way may move the code, and with it the
-    // callers' places (see seldom's rsCall). A replay that checks its tokens and one that does not run
-    // the code linked differently.
-    if (program.Code.empty()) {
-        program.Code.assign(kHead, 0);
-        program.Code[0] = opExit;
-    }
-    if (program.LinkedTo != ops) {
-        link(0, false);
-        program.LinkedTo = ops;
-    }
+    // The grammar's code, compiled and linked to this table once for all its parsers (the two tables'
+    // codes are laid out alike, so that a streamed run's offsets hold in either).
+    const TvqReplayCode *&fetched = program.Code[checked ? 1 : 0];
+    if (!fetched) [[unlikely]]
+        fetched = &FGrammar.ReplayCode(checked ? 1 : 0, ops);
+    const TvqReplayCode &shared = *fetched;
+    program.LastRun = fetched;
+    const uint32_t *const code0 = shared.Code.data();
     const bool resumed = Body < 0;
     if (resumed && !program.Stopped) [[unlikely]]
         throw EvqGrammarError("a streamed replay went on after another replay of its parser");
-    const uint32_t start = resumed ? program.StopAt : bodyAt(Body);
+    const int32_t bodyAt = resumed ? 0 : shared.BodyAt[static_cast<std::size_t>(Body)];
+    if (bodyAt < 0) [[unlikely]]
+        throw EvqGrammarError("a replay of an element that is no rule's body");
+    const uint32_t start = resumed ? program.StopAt : static_cast<uint32_t>(bodyAt);
     program.Stopped = false;
     std::vector<const uint32_t *> &returns = program.Returns;
     if (returns.empty())
@@ -693,7 +732,7 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         // Where the kind expected of the token after the cursor goes is Expect + Cursor.
         int32_t *Expect;
     } st;
-    enum TSeldom { rsRoom, rsDeeper, rsCall, rsTake, rsCheck };
+    enum TSeldom { rsRoom, rsDeeper, rsTake, rsCheck, rsUnlinked };
     // The tokens the run consumes start there, and its events in written.
     const int first = TokenCursor() + 1;
     const std::size_t from = written.size();
@@ -743,9 +782,9 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         }
     };
     auto seldom = [
-        this, &st, &program, &written, &log, &returns, &bodyAt, &copyWindow, &checkKinds, copy, checked,
+        this, &st, &program, &shared, &written, &log, &returns, &copyWindow, &checkKinds, copy, checked,
         first, from, Streamed, batch, &logAt,
-        ops
+        code0
     ](TSeldom What) __attribute__((noinline))
     {
         switch (What) {
@@ -757,11 +796,10 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
             if (Streamed && used - from >= batch) {
                 if (checked)
                     checkKinds();
-                const uint32_t *const code = program.Code.data();
-                program.StopAt = static_cast<uint32_t>(st.Ip - code);
+                program.StopAt = static_cast<uint32_t>(st.Ip - code0);
                 program.StopReturns.clear();
                 for (const uint32_t *const *r = returns.data(); r != st.Rp; ++r)
-                    program.StopReturns.push_back(static_cast<uint32_t>(*r - code));
+                    program.StopReturns.push_back(static_cast<uint32_t>(*r - code0));
                 program.Stopped = true;
                 log.PutTakeAt(logAt(st.Take));
                 PutReplayCursors(static_cast<int>(st.Cursor),
@@ -770,7 +808,7 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
                 st.Stop = true;
                 break;
             }
-            const std::size_t straight = program.Straight + kRunBlock;
+            const std::size_t straight = shared.Straight + kRunBlock;
             if (written.size() - used <= straight)
                 written.resize(std::max({written.size() * 2, used + straight + 256, written.capacity()}));
             st.W = written.data() + used;
@@ -791,36 +829,11 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         }
         case rsDeeper: {
             // A call deeper than the callers' places have room for: it runs again with room (and the
-            // events' room made anew, for a call just compiled).
+            // events' room made anew).
             const std::size_t depth = returns.size();
             returns.resize(depth * 2);
             st.Rp = returns.data() + depth;
             st.RpEnd = returns.data() + returns.size();
-            st.WLimit = st.W;
-            break;
-        }
-        case rsCall: {
-            // Links the call at Ip to its body's code, compiled now (which may move the code, and raise
-            // Straight, so the room is made anew). The callers' places are kept as offsets meanwhile.
-            const uint32_t *const before = program.Code.data();
-            const std::size_t from = static_cast<std::size_t>(st.Ip - before);
-            std::vector<std::size_t> places(static_cast<std::size_t>(st.Rp - returns.data()));
-            for (std::size_t i = 0; i < places.size(); ++i)
-                places[i] = static_cast<std::size_t>(returns[i] - before);
-            const uint32_t at = bodyAt(static_cast<int>(st.Ip[kHead]));
-            uint32_t *code = program.Code.data();
-            for (std::size_t i = 0; i < places.size(); ++i)
-                returns[i] = code + places[i];
-            // A call its body returns from at once (of a rule that leaves no end event) goes on to the
-            // called body as a jump that enters a body does: the callee's return returns for both.
-            const uint32_t after = code[from + kHead + kPlace] & 0xff;
-            code[from] = after == opReturn || after == opReturnWide ? opJumpBack
-                         : IsDecision(code[at])                     ? opCallAtChoice
-                                                                    : opCallAt;
-            SetOpCode(code + from, ops[code[from]]);
-            SetPlace(code + from + kHead, code + at);
-            st.Ip = code + from;
-            st.Rp = returns.data() + places.size();
             st.WLimit = st.W;
             break;
         }
@@ -848,10 +861,12 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
         case rsCheck:
             checkKinds();
             break;
+        case rsUnlinked:
+            throw EvqGrammarError("an unlinked call in the replay program");
         }
     };
 
-    const uint32_t *ip = program.Code.data() + start;
+    const uint32_t *ip = code0 + start;
     const uint32_t **rp = returns.data();
     const uint32_t **rpEnd = rp + returns.size();
     if (resumed) {
@@ -861,10 +876,10 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
             rpEnd = rp + returns.size();
         }
         for (const uint32_t at : program.StopReturns)
-            *rp++ = program.Code.data() + at;
+            *rp++ = code0 + at;
     } else {
         // The outermost body returns to the exit, so that a return looks at no depth.
-        *rp++ = program.Code.data();
+        *rp++ = code0;
     }
     st.Stop = false;
     st.Expect = nullptr;
@@ -874,7 +889,7 @@ bool TvqGrammarParser::RunReplayProgram(int Body, TvqReplay &Out, bool Streamed)
     // last one: it takes it at once, as the seldom step would (which costs a short statement's replay a
     // tenth of its walk).
     if (!Streamed) {
-        const std::size_t straight = program.Straight + kRunBlock;
+        const std::size_t straight = shared.Straight + kRunBlock;
         const std::size_t room = written.capacity() - from;
         if (room > straight && (!checked || program.Expected.size() >= room + kRunBlock)) {
             written.resize(written.capacity());
@@ -1034,9 +1049,9 @@ doEventChoice:
         goto next;
     goto wideChoice;
 doCall:
-    // Linked to the body's code once it is compiled; the call then runs as linked.
+    // Every call is linked to its body when the code is made: none runs unlinked.
     save();
-    seldom(rsCall);
+    seldom(rsUnlinked);
     load();
     goto next;
 doCallAt:

@@ -9,6 +9,8 @@
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/parser/vqSQLContext.h"
 
+#include <functional>
+
 namespace {
 
 class Unions : public ModelFixture
@@ -126,6 +128,87 @@ TEST_F(Unions, OrderByFollowsTheUnionWhenAnOperandIsAdded)
     EXPECT_EQ(Sql(), "Select a From t Order By a");
     Root()->AddUnionSubQuery();
     EXPECT_EQ(Sql(), "Select a From t Union Select * Order By a");
+}
+
+// The query's list of union subqueries is the operand tree read depth first, nested groups included,
+// after a load and after every edit of the union structure; removing the active member makes its
+// neighbour in that list active (the next one, the previous one for the last).
+TEST_F(Unions, ListFollowsTheOperandTreeThroughEdits)
+{
+    Builder->SetSQL(QStringLiteral("SELECT a FROM t1 UNION (SELECT a FROM t2 UNION (SELECT a FROM t3 EXCEPT "
+                                   "SELECT a FROM t4)) UNION SELECT a FROM t5"));
+    // A member by the table it reads ("-" for a new empty one); the list and the tree as those names.
+    const auto Name = [&](TvqUnionSubQuery *U) {
+        const QList<TvqDatasource *> Boxes = Datasources();
+        for (TvqDatasource *Box : Boxes)
+            if (Box->Parent() && Box->Parent()->Parent() == U)
+                return Box->GetNameInQuery().toStdString();
+        return std::string("-");
+    };
+    const auto Listed = [&] {
+        std::string Names;
+        for (TvqUnionSubQuery *U : Root()->UnionSubQueries())
+            Names += (Names.empty() ? "" : " ") + Name(U);
+        return Names;
+    };
+    std::function<void(const TvqUnionGroup *, std::string &)> Walk = [&](const TvqUnionGroup *G,
+                                                                         std::string &Names) {
+        for (int I = 0; I < G->GetCount(); ++I) {
+            if (auto *U = dynamic_cast<TvqUnionSubQuery *>(G->GetItem(I)))
+                Names += (Names.empty() ? "" : " ") + Name(U);
+            else
+                Walk(static_cast<TvqUnionGroup *>(G->GetItem(I)), Names);
+        }
+    };
+    const auto InTree = [&] {
+        std::string Names;
+        Walk(Root(), Names);
+        return Names;
+    };
+    const auto Member = [&](const char *Table) -> TvqUnionSubQuery * {
+        for (TvqUnionSubQuery *U : Root()->UnionSubQueries())
+            if (Name(U) == Table)
+                return U;
+        return nullptr;
+    };
+    EXPECT_EQ(Listed(), "t1 t2 t3 t4 t5");
+    Member("t5")->MoveLeft(); // into the group before it
+    EXPECT_EQ(InTree(), Listed());
+    Member("t1")->MoveRight(); // into the group after it
+    EXPECT_EQ(InTree(), Listed());
+    EXPECT_EQ(Sql(),
+              "(Select a From t1 Union Select a From t2 UNION (Select a From t3 EXCEPT Select a From t4) "
+              "UNION Select a From t5)");
+    Member("t4")->MoveLeft(); // past t3 inside the innermost group
+    EXPECT_EQ(Listed(), "t1 t2 t4 t3 t5");
+    EXPECT_EQ(InTree(), Listed());
+    auto *Inner = Member("t4")->UnionGroup();
+    Inner->MoveBracket(true, true); // its "(" takes t2 in
+    EXPECT_EQ(InTree(), Listed());
+    Member("t3")->EncloseInBrackets();
+    EXPECT_EQ(InTree(), Listed());
+    Member("t4")->UnionGroup()->RemoveBrackets();
+    EXPECT_EQ(InTree(), Listed());
+    EXPECT_EQ(Listed(), "t1 t2 t4 t3 t5");
+    // A new member in a group before the last lands after that group's last member.
+    ASSERT_TRUE(Member("t2")->AddNewUnionSubQuery());
+    EXPECT_EQ(InTree(), Listed());
+    ASSERT_TRUE(Member("t5")->DuplicateUnionSubQuery());
+    EXPECT_EQ(InTree(), Listed());
+    const std::string Before = Listed();
+    Root()->SetActiveUnionSubQuery(Member("t4"));
+    Member("t4")->RemoveUnionSubQuery();
+    EXPECT_EQ(Name(Root()->ActiveUnionSubQuery()), Before.substr(Before.find("t4") + 3, 2));
+    EXPECT_EQ(InTree(), Listed());
+    TvqUnionSubQuery *Last = Root()->UnionSubQueries().last();
+    TvqUnionSubQuery *BeforeLast = Root()->UnionSubQueries()[Root()->UnionSubQueries().size() - 2];
+    Root()->SetActiveUnionSubQuery(Last);
+    Last->RemoveUnionSubQuery();
+    EXPECT_EQ(Root()->ActiveUnionSubQuery(), BeforeLast);
+    EXPECT_EQ(InTree(), Listed());
+    Builder->SetSQL(QStringLiteral("((SELECT a FROM t6 UNION SELECT a FROM t7) UNION SELECT a FROM t8)"));
+    EXPECT_EQ(Listed(), "t6 t7 t8");
+    EXPECT_EQ(Root()->ActiveUnionSubQuery(), Member("t6"));
 }
 
 } // namespace

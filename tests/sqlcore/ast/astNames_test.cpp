@@ -436,6 +436,42 @@ TEST(AstQualifiedName, CompareOrdersLinksThenPartCountThenTextFromTheLeft)
     EXPECT_FALSE(IsEmptyQualifiedName(BLinked.get()));
 }
 
+// Names are ordered as their keys are (the text as written when quoted, else folded to the dialect's
+// case), however they are compared: plain ASCII ones without the keys being made, the others through
+// them; texts that fold to other lengths (ß to SS) and units beyond ASCII after an equal ASCII start
+// included. A name looked up among many (TIdentifierMatch) matches where the comparison answers 0.
+TEST(AstContext, IdentifierComparisonOrdersNamesAsTheirKeys)
+{
+    const struct
+    {
+        const char16_t *Text;
+        bool Quoted;
+    } Names[] = {{u"abc", false},     {u"ABC", true},    {u"abc", true},     {u"Abd", false},
+                 {u"ab", false},      {u"abcd", false},  {u"c0", false},     {u"C0", true},
+                 {u"c10", false},     {u"", false},      {u"straße", false}, {u"STRASSE", true},
+                 {u"strasse", false}, {u"straßE", true}, {u"éte", false},    {u"ÉTE", true},
+                 {u"abé", false},     {u"abÉ", true},    {u"ab_1", false},   {u"ΣΑ", false},
+                 {u"σα", true},       {u"İx", false},    {u"ix", false},     {u"a\u0130", false}};
+    const auto Sign = [](int Value) { return (Value > 0) - (Value < 0); };
+    for (const TvqIdentCaseSensitivity Rule :
+         {icsSensitiveUpperCase, icsSensitiveLowerCase, icsNonSensitive}) {
+        TDialectContext Context;
+        Context.CaseSens = Rule;
+        std::vector<std::unique_ptr<TastTokenIdentifier>> Ids;
+        for (const auto &Name : Names)
+            Ids.push_back(
+                TastTokenIdentifier::CreateWithName(&Context, QString::fromUtf16(Name.Text), Name.Quoted));
+        for (const auto &A : Ids)
+            for (const auto &B : Ids) {
+                const int Keys = Sign(Context.IdentifierKey(*A).compare(Context.IdentifierKey(*B)));
+                EXPECT_EQ(Sign(Context.CompareIdentifiers(*A, *B)), Keys)
+                    << Rule << ": " << A->Text().toStdString() << " / " << B->Text().toStdString();
+                EXPECT_EQ(TastContextBase::TIdentifierMatch(Context, *A)(*B), Keys == 0)
+                    << Rule << ": " << A->Text().toStdString() << " / " << B->Text().toStdString();
+            }
+    }
+}
+
 TEST(AstContext, NameComparisonFollowsTheDialectsCaseRule)
 {
     TDialectContext Context;

@@ -2672,6 +2672,52 @@ TEST(GrammarReplay, OneParsersReplaysCheckTheTokensKindsAsSetForEach)
     }
 }
 
+TEST(GrammarReplay, EveryParserOfAGrammarRunsTheOneProgramItsFirstReplayMade)
+{
+    // A parser made for one statement compiles no replay program: the grammar's is made at its first
+    // replay, whichever parser and thread that is, and every parser of the grammar runs it from then on
+    // (each table of the run's operations, checked and not, has its own), with the events of the walk.
+    const QString text = QStringLiteral("select a, b from t where a = (1 + 2) * 3");
+    const Outcome o = Recognize(text, g().Select);
+    ASSERT_TRUE(o.Accepted);
+    const std::vector<int32_t> path = ReplayPath(o);
+    const Replayed walked = ReplayDecisions(text, g().Select, path, kWalkedAsRead, true);
+    for (const bool check : {true, false}) {
+        std::vector<const void *> run;
+        for (int n = 0; n < 3; ++n) {
+            TestScanner scanner;
+            scanner.ScanText(text);
+            TestParser parser(&scanner);
+            EXPECT_EQ(parser.ReplayCodeRun(), nullptr);
+            EXPECT_EQ(ReplayWith(parser, g().Select, path, kAtOnce, check), walked) << check;
+            run.push_back(parser.ReplayCodeRun());
+        }
+        ASSERT_NE(run[0], nullptr);
+        EXPECT_EQ(run[1], run[0]) << check;
+        EXPECT_EQ(run[2], run[0]) << check;
+    }
+    // A grammar no parser replayed yet, replayed first by parsers on four threads at once: one program,
+    // made once, for all of them.
+    const Grammar fresh;
+    std::vector<Replayed> replayed(4);
+    std::vector<const void *> run(4);
+    std::vector<std::thread> threads;
+    for (std::size_t n = 0; n < replayed.size(); ++n)
+        threads.emplace_back([&, n] {
+            TestScanner scanner;
+            scanner.ScanText(text);
+            TestParser parser(fresh.G, &scanner);
+            replayed[n] = ReplayWith(parser, fresh.Select, path, kAtOnce, true);
+            run[n] = parser.ReplayCodeRun();
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (std::size_t n = 0; n < replayed.size(); ++n) {
+        EXPECT_EQ(replayed[n], walked) << n;
+        EXPECT_EQ(run[n], run[0]) << n;
+    }
+}
+
 TEST(GrammarReplay, ATokenReadIsTheScannersTokenAtItsIndexAndTheEndTokenPastTheText)
 {
     // The replay looks tokens up in the scanner's own tables; an index the text does not hold (a path

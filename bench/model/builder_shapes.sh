@@ -1,0 +1,54 @@
+# Sourced by the builder's benchmark scripts: builder_text SHAPE N writes the statement of SHAPE with N
+# tables, levels or items, on one line.
+#   chain         SELECT t0.c0 FROM t0 INNER JOIN t1 ON t1.k = t0.k ... (N tables)
+#   exists        SELECT 1 FROM t WHERE EXISTS (SELECT 1 FROM t WHERE EXISTS (... a = 1))
+#   in            SELECT a FROM t WHERE a IN (SELECT a FROM t WHERE a IN (... SELECT a FROM t))
+#   derived       SELECT a FROM (SELECT a FROM (... SELECT a FROM t ...) d1) d0
+#   brackets      SELECT * FROM ((...(t)...))
+#   scalar        SELECT a FROM t WHERE a = (SELECT a FROM t WHERE a = (... 1))
+#   scalar1       the same without a column: SELECT 1 FROM t WHERE 1 = (SELECT 1 FROM t WHERE 1 = (... 1))
+#   with          WITH c1 AS (WITH c0 AS (SELECT a FROM t) SELECT a FROM c0) SELECT a FROM c1 (Oracle, SQLite)
+#   orderby       SELECT a FROM t ORDER BY a, a0 DESC, a1 DESC, ...
+#   orlike        SELECT a FROM t WHERE b = 1 OR c0 LIKE 'x%' OR c1 LIKE 'x%' ...
+#   unions        SELECT 1 FROM t UNION SELECT 1 FROM t ... (N members)
+#   bracketquery  ((...(SELECT 1 FROM t)...))
+#   bracketfrom   SELECT a FROM ((...(SELECT a FROM t)...)) x
+#   bracketexists SELECT 1 FROM t WHERE EXISTS ((...(SELECT 1 FROM t)...))
+#   ctes          WITH c0 AS (SELECT a FROM t), c1 AS (SELECT a FROM c0), ... SELECT a FROM cN-1
+#   cteunions     WITH c0 AS (SELECT a, b, c, d FROM t), c1 AS (SELECT a, b, c, d FROM c0 UNION SELECT a, b,
+#                 c, d FROM c0), ... each CTE reading the one before it and the first; SELECT a, b, c, d FROM cN-1
+repeat() { local s=$1 n=$2 out=; for ((i = 0; i < n; i++)); do out+=$s; done; printf '%s' "$out"; }
+builder_text() {
+  local shape=$1 n=$2 t i
+  case $shape in
+    chain) t="SELECT t0.c0 FROM t0"
+      for ((i = 1; i < n; i++)); do t+=" INNER JOIN t$i ON t$i.k = t$((i - 1)).k"; done ;;
+    exists) t="SELECT 1 FROM t WHERE a = 1"
+      for ((i = 0; i < n; i++)); do t="SELECT 1 FROM t WHERE EXISTS ($t)"; done ;;
+    in) t="SELECT a FROM t"
+      for ((i = 0; i < n; i++)); do t="SELECT a FROM t WHERE a IN ($t)"; done ;;
+    derived) t="SELECT a FROM t"
+      for ((i = 0; i < n; i++)); do t="SELECT a FROM ($t) d$i"; done ;;
+    brackets) t="SELECT * FROM $(repeat '(' "$n")t$(repeat ')' "$n")" ;;
+    scalar) t="SELECT a FROM t WHERE a = $(repeat '(SELECT a FROM t WHERE a = ' "$n")1$(repeat ')' "$n")" ;;
+    scalar1) t="SELECT 1 FROM t WHERE 1 = $(repeat '(SELECT 1 FROM t WHERE 1 = ' "$n")1$(repeat ')' "$n")" ;;
+    with) t="SELECT a FROM t"
+      for ((i = 0; i < n; i++)); do t="WITH c$i AS ($t) SELECT a FROM c$i"; done ;;
+    orderby) t="SELECT a FROM t ORDER BY a"
+      for ((i = 0; i < n; i++)); do t+=", a$i DESC"; done ;;
+    orlike) t="SELECT a FROM t WHERE b = 1"
+      for ((i = 0; i < n; i++)); do t+=" OR c$i LIKE 'x%'"; done ;;
+    unions) t="SELECT 1 FROM t$(repeat ' UNION SELECT 1 FROM t' $((n - 1)))" ;;
+    bracketquery) t="$(repeat '(' "$n")SELECT 1 FROM t$(repeat ')' "$n")" ;;
+    bracketfrom) t="SELECT a FROM $(repeat '(' "$n")SELECT a FROM t$(repeat ')' "$n") x" ;;
+    bracketexists) t="SELECT 1 FROM t WHERE EXISTS $(repeat '(' "$n")SELECT 1 FROM t$(repeat ')' "$n")" ;;
+    ctes) t="WITH c0 AS (SELECT a FROM t)"
+      for ((i = 1; i < n; i++)); do t+=", c$i AS (SELECT a FROM c$((i - 1)))"; done
+      t+=" SELECT a FROM c$((n - 1))" ;;
+    cteunions) t="WITH c0 AS (SELECT a, b, c, d FROM t)"
+      for ((i = 1; i < n; i++)); do t+=", c$i AS (SELECT a, b, c, d FROM c$((i - 1)) UNION SELECT a, b, c, d FROM c0)"; done
+      t+=" SELECT a, b, c, d FROM c$((n - 1))" ;;
+    *) echo "unknown shape $shape" >&2; return 2 ;;
+  esac
+  printf '%s\n' "$t"
+}

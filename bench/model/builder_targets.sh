@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The builder's speed figures: SQL -> design -> SQL of a statement (sql_corpus --builder), counted by
+# callgrind so that a busy machine does not blur them (the second run of a statement alone, as
+# builder_instructions.sh counts it), and timed where a figure is a time. Sections (SECTIONS narrows the
+# run to some of them):
+#   growth   each builder shape (builder_shapes.sh) at N and 4N, and the ratio of the two counts (4 for work
+#            linear in N; the target is at most 4.6): unions of 250 and 1,000 members, bracketquery,
+#            bracketfrom and bracketexists at 180 and 720 levels, ctes and cteunions (MS SQL) of 100 and 400
+#            CTEs, a chain join of 250 and 1,000 tables, and exists, in and derived at the depth whose text
+#            fits in 4 KB and a quarter of it.
+#   union    a union of 3,000 members: its count and the time of one round trip (the best of 3).
+#   slowest  every builder shape and every shape of growth.sh (bench/corpus/shapes.sh) at the most pieces
+#            whose text fits in 4 KB: the slowest by count, with the time of one round trip, the best of 5
+#            (target: none over 10 ms; a busy machine makes the times longer, not the counts).
+#   fresh    a builder made for each statement against one kept for all (--reuse) over the PostgreSQL
+#            bench corpus: the count per statement of each and their ratio (target: at most 1.10).
+#   parser   the parser's instructions per byte over each dialect's bench corpus (instructions_per_byte.sh).
+# The texts, trees and errors are compared apart: corpus_outputs.sh and builder_outputs.sh before and after.
+#
+#   bench/model/builder_targets.sh BUILD_DIR
+#
+# DIALECT (default universal) is the dialect of every shape but ctes and cteunions (mssql) and with
+# (oracle); SLOWEST (default 12) is how many rows it prints; JOBS (default 4) runs
+# that many at once.
+set -euo pipefail
+. "$(dirname "$0")/../corpus/bench_setup.sh"
+bench_setup_callgrind "builder_targets.sh BUILD_DIR" "${1:-}"
+. "$(dirname "$0")/builder_shapes.sh"
+. "$root/bench/corpus/shapes.sh"
+sections=${SECTIONS:-growth union slowest fresh parser}
+dialect=${DIALECT:-universal}
+export program work dialect
+
+dialect_of() {
+  case $1 in ctes | cteunions) echo mssql ;; with) echo oracle ;; *) echo "$dialect" ;; esac
+}
+# count FILE ARGS...: the instructions of sql_corpus's repeated pass over FILE (one pass).
+count() {
+  local file=$1; shift
+  valgrind --tool=callgrind --callgrind-out-file="$file.cg" --toggle-collect='*RepeatPasses*' \
+    "$program" --builder "$@" --repeat 1 "$file" >"$file.out" 2>"$file.log" || { echo failed; return; }
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$file.log"
+}
+# ms FILE RUNS ARGS...: the best time of RUNS round trips of each statement of FILE, in ms per statement.
+ms() {
+  local file=$1 runs=$2 best= r t; shift 2
+  for ((r = 0; r < runs; r++)); do
+    t=$("$program" --builder "$@" --repeat 1 "$file" | sed -n 's/.* \([0-9.]*\) ms a statement.*/\1/p')
+    [ -n "$t" ] || { echo failed; return; }
+    best=$(awk -v a="$best" -v b="$t" 'BEGIN { print (a == "" || b < a) ? b : a }')
+  done
+  printf '%.2f' "$best"
+}
+loaded() { grep -q '"ok":true' "$1.out" && echo ok || echo "NOT LOADED"; }
+export -f count ms loaded builder_text repeat statement written dialect_of
+
+# growth SHAPE N M: the counts at N and M and their ratio.
+growth() {
+  local shape=$1 n=$2 m=$3 d a b
+  d=$(dialect_of "$shape")
+  builder_text "$shape" "$n" >"$work/g.$shape.$n.sql"
+  builder_text "$shape" "$m" >"$work/g.$shape.$m.sql"
+  a=$(count "$work/g.$shape.$n.sql" --dialect "$d")
+  b=$(count "$work/g.$shape.$m.sql" --dialect "$d")
+  awk -v s="$shape" -v d="$d" -v n="$n" -v m="$m" -v a="$a" -v b="$b" -v l="$(loaded "$work/g.$shape.$m.sql")" \
+    'BEGIN { printf "%-13s %-9s %5d -> %5d: %13.0f -> %13.0f instructions, ratio %5.2f %s\n", s, d, n, m, a, b, b / a, (b / a <= 4.6 ? "" : "OVER 4.6 ") (l == "ok" ? "" : l) }'
+}
+# slow GENERATOR SHAPE: the shape at the most pieces within 4 KB: count and time.
+slow() {
+  local generator=$1 shape=$2 d n f c
+  d=$(dialect_of "$shape")
+  n=$(pieces_within "$generator" "$shape" 4096)
+  f="$work/s.$generator.$shape.sql"
+  "$generator" "$shape" "$n" >"$f"
+  c=$(count "$f" --dialect "$d")
+  printf '%13s %6.2f ms  %-9s %-8s %-17s %5d pieces %5d bytes %s\n' "$c" "$(ms "$f" 5 --dialect "$d")" "$d" \
+    "$([ "$generator" = written ] && echo growth || echo builder)" "$shape" "$n" $(($(wc -c <"$f") - 1)) "$(loaded "$f")"
+}
+export -f growth slow pieces_within
+
+for section in $sections; do
+  case $section in
+    growth)
+      echo "== growth (instructions at N and 4N; linear is 4, the target at most 4.6)"
+      {
+        echo unions 250 1000
+        for s in bracketquery bracketfrom bracketexists; do echo $s 180 720; done
+        echo ctes 100 400
+        echo cteunions 100 400
+        echo chain 250 1000
+        for s in exists in derived; do
+          m=$(pieces_within builder_text $s 4096)
+          echo $s $(((m + 3) / 4)) "$m"
+        done
+      } | xargs -P "${JOBS:-4}" -L1 bash -c 'growth "$@"' growth
+      ;;
+    union)
+      echo "== a union of 3,000 members (target: a round trip well under 0.1 s)"
+      builder_text unions 3000 >"$work/u.sql"
+      printf '%s instructions, %s ms a round trip\n' "$(count "$work/u.sql" --dialect "$dialect")" \
+        "$(ms "$work/u.sql" 3 --dialect "$dialect")"
+      ;;
+    slowest)
+      echo "== the slowest statements under 4 KB, by instructions (target: none over 10 ms)"
+      {
+        for s in chain exists in derived brackets scalar scalar1 with orderby orlike unions bracketquery bracketfrom \
+          bracketexists ctes cteunions; do
+          echo builder_text $s
+        done
+        for s in "${parser_shapes[@]}"; do echo written $s; done
+      } | xargs -P "${JOBS:-4}" -L1 bash -c 'slow "$@"' slow | sort -rn | head -n "${SLOWEST:-12}"
+      ;;
+    fresh)
+      echo "== a builder made for each statement against one kept, PostgreSQL bench corpus (target: ratio at most 1.10)"
+      corpus=$work/postgresql.sql
+      cp "$root/bench/corpus/postgresql.sql" "$corpus"
+      fresh=$(count "$corpus" --dialect pgsql)
+      statements=$(grep -c '^{"i"' "$corpus.out")
+      kept=$(count "$corpus" --dialect pgsql --reuse)
+      awk -v f="$fresh" -v k="$kept" -v n="$statements" -v a="$(ms "$corpus" 3 --dialect pgsql)" \
+        -v b="$(ms "$corpus" 3 --dialect pgsql --reuse)" \
+        'BEGIN { printf "%d statements: made for each %.0f instructions (%.3f ms), kept %.0f (%.3f ms) a statement; ratio %.2f\n", n, f / n, a, k / n, b, f / k }'
+      ;;
+    parser)
+      echo "== the parser's instructions per byte (parse and write back)"
+      "$root/bench/corpus/instructions_per_byte.sh" "$1"
+      ;;
+    *) echo "unknown section $section" >&2; exit 2 ;;
+  esac
+done
