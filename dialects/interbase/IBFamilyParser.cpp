@@ -34,6 +34,11 @@ IBFamilyParser::IBFamilyParser(const IBFamilyGrammar &Grammar, TvqBaseScanner *S
 
 IBFamilyParser::~IBFamilyParser() = default;
 
+void IBFamilyParser::ContextChanged()
+{
+    FBuilder.reset();
+}
+
 template <class Result, class Build>
 std::unique_ptr<Result> IBFamilyParser::BuildFrom(TvqRule Start, Build BuildIt)
 {

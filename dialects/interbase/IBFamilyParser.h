@@ -27,6 +27,8 @@ public:
 
 protected:
     virtual std::unique_ptr<IBFamilyTreeBuilder> NewBuilder(TvqReplay &Replay) const = 0;
+    // The builder holds the context it was made in.
+    void ContextChanged() override;
 
 private:
     // Replays Start along the chosen path and runs Build on it; every event must be read.

@@ -42,20 +42,6 @@ uint64_t NewExtenderEpoch()
 
 TastContextBase::TastContextBase() : FExtenderEpoch(NewExtenderEpoch())
 {
-    for (auto &Preset : FPresets) {
-        Preset = std::make_unique<TSQLBuilderFast>();
-        Preset->SetParenthesizeANDGroups(false);
-        Preset->SetParenthesizeSingleCriterion(false);
-    }
-    QuotedSQLBuilder()->SetQuoteIdentifiers(icAll);
-    UnquotedSQLBuilder()->SetQuoteIdentifiers(icNone);
-    for (TSQLBuilder *Expanded : {ExpandedSQLBuilder(), ExpandedUnquotedSQLBuilder()}) {
-        Expanded->SetUseAltNames(false);
-        Expanded->SetExpandVirtualFields(true);
-        Expanded->SetExpandVirtualObjects(true);
-    }
-    ExpandedUnquotedSQLBuilder()->SetQuoteIdentifiers(icNone);
-    PlainSQLBuilder()->SetQuoteIdentifiers(icNone);
     // Last, so that a constructor that raises leaves no number behind.
     std::lock_guard<std::mutex> Guard(GNumbersLock);
     std::vector<uint32_t> &Free = FreeNumbers();
@@ -76,8 +62,41 @@ TastContextBase::TastContextBase() : FExtenderEpoch(NewExtenderEpoch())
     GByNumber[FNumber] = this;
 }
 
+TSQLBuilder *TastContextBase::MakePreset(int Which) const
+{
+    auto Made = std::make_unique<TSQLBuilderFast>();
+    Made->SetParenthesizeANDGroups(false);
+    Made->SetParenthesizeSingleCriterion(false);
+    switch (Which) {
+    case 1: // quoted
+        Made->SetQuoteIdentifiers(icAll);
+        break;
+    case 3: // expanded
+    case 4: // expanded, unquoted
+        Made->SetUseAltNames(false);
+        Made->SetExpandVirtualFields(true);
+        Made->SetExpandVirtualObjects(true);
+        if (Which == 4)
+            Made->SetQuoteIdentifiers(icNone);
+        break;
+    case 2: // unquoted
+    case 5: // plain
+        Made->SetQuoteIdentifiers(icNone);
+        break;
+    default:
+        break;
+    }
+    TSQLBuilder *Expected = nullptr;
+    if (FPresets[Which].compare_exchange_strong(Expected, Made.get(), std::memory_order_acq_rel,
+                                                std::memory_order_acquire))
+        return Made.release();
+    return Expected;
+}
+
 TastContextBase::~TastContextBase()
 {
+    for (std::atomic<TSQLBuilder *> &Made : FPresets)
+        delete Made.exchange(nullptr, std::memory_order_relaxed);
     {
         TRegistryGuard Guard(FRegistryLock);
         for (int Slot = 0; Slot < FSlotCount; ++Slot)

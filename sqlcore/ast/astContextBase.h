@@ -259,12 +259,12 @@ public:
     virtual const TSQLIdentifiersCollection *DefaultSchemas() const { return nullptr; }
 
     // The six builder presets (all fast, one-line builders; no automatic brackets).
-    TSQLBuilder *DefaultSQLBuilder() const { return FPresets[0].get(); }
-    TSQLBuilder *QuotedSQLBuilder() const { return FPresets[1].get(); }
-    TSQLBuilder *UnquotedSQLBuilder() const { return FPresets[2].get(); }
-    TSQLBuilder *ExpandedSQLBuilder() const { return FPresets[3].get(); }
-    TSQLBuilder *ExpandedUnquotedSQLBuilder() const { return FPresets[4].get(); }
-    TSQLBuilder *PlainSQLBuilder() const { return FPresets[5].get(); }
+    TSQLBuilder *DefaultSQLBuilder() const { return Preset(0); }
+    TSQLBuilder *QuotedSQLBuilder() const { return Preset(1); }
+    TSQLBuilder *UnquotedSQLBuilder() const { return Preset(2); }
+    TSQLBuilder *ExpandedSQLBuilder() const { return Preset(3); }
+    TSQLBuilder *ExpandedUnquotedSQLBuilder() const { return Preset(4); }
+    TSQLBuilder *PlainSQLBuilder() const { return Preset(5); }
 
 protected:
     // Whether the nodes made from now on take registry slots (the default); set before any is made.
@@ -382,5 +382,15 @@ private:
     int FSlotCount = 0;
     int FFreeSlot = -1;
     int FLiveNodes = 0;
-    std::unique_ptr<TSQLBuilder> FPresets[6];
+    // Each preset is made at its first use: a context uses two or three of them, and a builder's format
+    // objects cost more to make and free than a short statement's parse. Made on any thread; the first
+    // one put in place is kept.
+    TSQLBuilder *Preset(int Which) const
+    {
+        if (TSQLBuilder *Made = FPresets[Which].load(std::memory_order_acquire)) [[likely]]
+            return Made;
+        return MakePreset(Which);
+    }
+    TSQLBuilder *MakePreset(int Which) const;
+    mutable std::atomic<TSQLBuilder *> FPresets[6] = {};
 };

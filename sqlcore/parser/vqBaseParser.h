@@ -87,6 +87,14 @@ public:
     virtual std::unique_ptr<TastTokenIdentifier> BuildIdentifier() = 0;
 
     TvqBaseSQLContext *Context() const { return FContext; }
+    // Hands the parser to another context (null while the provider keeps it idle): trees built from here
+    // on belong to Context. A dialect's parser reads its context here, never from a copy of its own
+    // (or drops the copy in ContextChanged).
+    void SetContext(TvqBaseSQLContext *Context)
+    {
+        FContext = Context;
+        ContextChanged();
+    }
     TvqBaseScanner *Scanner() const { return FScanner; }
 
     // Criterion mode switch. True after construction; a criterion cell's text is parsed with False, and
@@ -189,6 +197,8 @@ public:
     }
 
 protected:
+    // After SetContext: whatever a dialect's parser keeps that holds the old context goes.
+    virtual void ContextChanged() {}
     void SyncKinds()
     {
         if (FKindsGeneration != CurrentScanGeneration())

@@ -14,6 +14,7 @@
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqBaseParser.h"
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqParsePairs.h"
 #include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
@@ -263,17 +264,6 @@ private:
 
 } // namespace
 
-struct TvqBaseSQLContext::TParsePair
-{
-    // The parser reads the scanner's tokens, so it goes first.
-    std::unique_ptr<TvqBaseScanner> Scanner;
-    std::unique_ptr<TvqBaseParser> Parser;
-    // The root paths' list.
-    TvqWayPointsList Roots;
-    // FDialectGeneration when the pair was made.
-    uint32_t Generation = 0;
-};
-
 struct TvqBaseSQLContext::TParseSetup
 {
     // Message key and English text of the EvqSQLError raised when the text does not parse (translated
@@ -311,6 +301,17 @@ void TvqBaseSQLContext::DetachSyntaxProvider()
 {
     if (!FSyntaxProvider)
         return;
+    // The pairs of the current dialect serve the provider's next context (a builder made for each
+    // statement, a window opened after another closed).
+    static_assert(pskCount == TvqIdleParsePairs::kKinds);
+    const uint32_t generation = FDialectGeneration.load(std::memory_order_relaxed);
+    for (int i = 0; i < pskCount; ++i) {
+        std::unique_ptr<TParsePair> pair(FParseSlots[i].exchange(nullptr, std::memory_order_acquire));
+        if (pair && pair->Generation == generation) {
+            pair->Parser->SetContext(nullptr);
+            FSyntaxProvider->IdleParsePairs().Keep(i, std::move(pair));
+        }
+    }
     FSyntaxProvider->FreeEvent()->RemoveMethod<&TvqBaseSQLContext::OnSyntaxProviderFreed>(this);
     FSyntaxProvider->ChangeEvent()->RemoveMethod<&TvqBaseSQLContext::OnProviderChanged>(this);
     FSyntaxProvider = nullptr;
@@ -392,7 +393,7 @@ void TvqBaseSQLContext::FreeDialectCaches()
     // Taken out under the lock, freed after it: freeing a name list frees nodes.
     std::unique_ptr<TParsePair> pairs[pskCount];
     std::unique_ptr<QStringList> operators;
-    std::unique_ptr<QHash<QString, QString>> builtins;
+    std::unique_ptr<std::shared_ptr<const TvqBuiltinSpellings>> builtins;
     std::unique_ptr<QStringList> aggregates;
     std::unique_ptr<TSQLQualifiedNamesList> lists[nlCount];
     {
@@ -403,6 +404,7 @@ void TvqBaseSQLContext::FreeDialectCaches()
             pairs[i].reset(FParseSlots[i].exchange(nullptr, std::memory_order_acquire));
         operators = std::move(FComparisonOperators);
         builtins = std::move(FBuiltinSpellings);
+        FBuiltinSpellingsEpoch.store(0, std::memory_order_relaxed);
         aggregates = std::move(FAggregateNames);
         for (int i = 0; i < nlCount; ++i)
             lists[i] = std::move(FNameLists[i]);
@@ -491,9 +493,17 @@ public:
         if (FPair && FPair->Generation == generation) [[likely]]
             return;
         // Another parse has the pair, or it is of an older dialect, which a parse that put it back as the
-        // dialect changed may have left.
+        // dialect changed may have left, or the context has parsed nothing yet.
+        TvqIdleParsePairs &idle = Provider.IdleParsePairs();
+        if (std::unique_ptr<TParsePair> kept = idle.Take(Kind)) {
+            kept->Generation = generation;
+            kept->Parser->SetContext(&Context);
+            FPair = std::move(kept);
+            return;
+        }
         auto pair = std::make_unique<TParsePair>();
         pair->Generation = generation;
+        pair->ProviderGeneration = idle.Generation();
         pair->Scanner = Provider.CreateScanner();
         if (Kind != pskStatements) {
             pair->Scanner->SetSkipComments(false);
@@ -962,19 +972,19 @@ bool TvqBaseSQLContext::IsBuiltinFunction(const TSQLQualifiedName &Name)
 QString TvqBaseSQLContext::BuiltinFunctionSpelling(const QString &Text)
 {
     auto BuiltinSpellings = [this]() -> const QHash<QString, QString> & {
-        return CachedList(FBuiltinSpellings, [this] {
-            auto table = std::make_unique<QHash<QString, QString>>();
-            QStringList names;
-            RequireProvider().GetBuiltinFunctionNames(names);
-            for (const QString &n : names) {
-                const QString key = n.toCaseFolded();
-                if (!table->contains(key))
-                    table->insert(key, n);
-            }
-            return table;
+        const TvqBuiltinSpellings &shared = *CachedList(FBuiltinSpellings, [this] {
+            return std::make_unique<std::shared_ptr<const TvqBuiltinSpellings>>(
+                RequireProvider().BuiltinSpellings());
         });
+        FBuiltinSpellingsEpoch.store(shared.Epoch, std::memory_order_relaxed);
+        return shared.Table;
     };
-    const uint64_t epoch = ExtenderEpoch();
+    // The indexes are of the provider's table, which every context of the dialect shares.
+    uint64_t epoch = FBuiltinSpellingsEpoch.load(std::memory_order_relaxed);
+    if (epoch == 0) {
+        BuiltinSpellings();
+        epoch = FBuiltinSpellingsEpoch.load(std::memory_order_relaxed);
+    }
     const TSpellingsIndex &index = IndexFor(GBuiltinSpellingsIndexes, epoch, [&](TSpellingsIndex &Made) {
         const QHash<QString, QString> &spellings = BuiltinSpellings();
         Made.Spellings.assign(spellings.cbegin(), spellings.cend());

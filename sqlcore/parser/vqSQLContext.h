@@ -20,6 +20,8 @@ class TvqBaseMetadataProvider;
 class TvqMetadataContainer;
 class TvqNotificationEvent;
 class TvqWayPointsList;
+struct TvqParsePair;
+struct TvqBuiltinSpellings;
 class TastNode;
 class TSQLSelectStatement;
 class TSQLFromSource;
@@ -228,13 +230,14 @@ private:
     // are made); a parse that finds its pair taken (a parse inside a parse, another thread) makes its
     // own. A slot is taken and filled by one atomic exchange, without FLock: a statement's parse takes
     // no lock. A pair notes the dialect generation it was made in; one of an older dialect is dropped
-    // where it is met. FDialectGeneration only changes under FLock.
+    // where it is met. FDialectGeneration only changes under FLock. A new pair is taken from those the
+    // provider keeps before one is made, and the context's pairs go there when it goes.
     //
     // FLock is held only to put back answers and lists, never while the syntax provider is asked
     // anything: a provider may answer by choosing its dialect first and report the change, whose handler
     // frees these caches under the same lock.
     enum TParseSlotKind { pskStatements, pskIdentifiers, pskIdentifierCheck, pskCount };
-    struct TParsePair;
+    using TParsePair = TvqParsePair;
     class TParseLease;
     std::atomic<TParsePair *> FParseSlots[pskCount] = {};
     std::atomic<uint32_t> FDialectGeneration{0};
@@ -252,8 +255,11 @@ private:
     // The provider's lists, made on first use (outside FLock, see above) and kept under it until the
     // dialect changes; parses on several threads read them.
     std::unique_ptr<QStringList> FComparisonOperators;
-    // Built-in function names by their case-folded text: the writer asks for every function it writes.
-    std::unique_ptr<QHash<QString, QString>> FBuiltinSpellings;
+    // Built-in function names by their case-folded text, the provider's table: the writer asks for every
+    // function it writes. Its epoch keys the threads' indexes of it (0 until it is taken), read without
+    // the lock.
+    std::unique_ptr<std::shared_ptr<const TvqBuiltinSpellings>> FBuiltinSpellings;
+    std::atomic<uint64_t> FBuiltinSpellingsEpoch{0};
     // The three aggregate lists in one: the writer asks for every aggregate it writes.
     std::unique_ptr<QStringList> FAggregateNames;
     TvqBaseSyntaxProvider *FSyntaxProvider = nullptr;

@@ -20,7 +20,10 @@
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqBaseParser.h"
 #include "sqlcore/parser/vqBaseScanner.h"
+#include "sqlcore/parser/vqParsePairs.h"
 #include "sqlcore/parser/vqSQLContext.h"
+
+#include <atomic>
 
 namespace {
 
@@ -105,6 +108,7 @@ void Tolerant(const char *What, const TvqMetadataObject *Object, const dac::Conn
 TvqBaseSyntaxProvider::TvqBaseSyntaxProvider(TObject *Owner)
     : FChangeEvent(std::make_unique<TvqNotificationEvent>()),
       FFreeEvent(std::make_unique<TvqNotificationEvent>()),
+      FIdleParsePairs(std::make_unique<TvqIdleParsePairs>()),
       FDefaultFieldsTemplate(QStringLiteral("select %0:s from %1:s a where 0<>0"))
 {
     Q_UNUSED(Owner);
@@ -188,8 +192,44 @@ const TastClass *TvqBaseSyntaxProvider::FindExtenderClass(const TastClass &NodeC
     return best;
 }
 
+std::shared_ptr<const TvqBuiltinSpellings> TvqBaseSyntaxProvider::BuiltinSpellings() const
+{
+    static std::atomic<uint64_t> NextEpoch{1};
+    for (;;) {
+        uint64_t generation = 0;
+        {
+            std::lock_guard<std::mutex> guard(FSharedListsLock);
+            if (FBuiltinSpellings)
+                return FBuiltinSpellings;
+            generation = FSharedListsGeneration;
+        }
+        auto made = std::make_shared<TvqBuiltinSpellings>();
+        QStringList names;
+        GetBuiltinFunctionNames(names);
+        for (const QString &n : names) {
+            const QString key = n.toCaseFolded();
+            if (!made->Table.contains(key))
+                made->Table.insert(key, n);
+        }
+        made->Epoch = NextEpoch.fetch_add(1, std::memory_order_relaxed);
+        std::lock_guard<std::mutex> guard(FSharedListsLock);
+        // A table of settings that changed meanwhile is made again.
+        if (!FBuiltinSpellings && generation == FSharedListsGeneration)
+            FBuiltinSpellings = std::move(made);
+        if (FBuiltinSpellings)
+            return FBuiltinSpellings;
+    }
+}
+
 void TvqBaseSyntaxProvider::Changed()
 {
+    FIdleParsePairs->Clear();
+    std::shared_ptr<const TvqBuiltinSpellings> freed;
+    {
+        std::lock_guard<std::mutex> guard(FSharedListsLock);
+        ++FSharedListsGeneration;
+        freed = std::move(FBuiltinSpellings);
+    }
     FChangeEvent->Notify(this);
 }
 

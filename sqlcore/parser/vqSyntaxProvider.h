@@ -6,14 +6,18 @@
 #include "sqlcore/common/vqObject.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TastClass;
 class TvqBaseParser;
 class TvqBaseScanner;
 class TvqBaseSQLContext;
+class TvqIdleParsePairs;
 class TvqBaseMetadataProvider;
 class TvqNotificationEvent;
 class TSQLBuilder;
@@ -33,6 +37,15 @@ class TvqMetadataFieldsList;
 namespace dac {
 class Connection;
 }
+
+// A dialect's built-in function names by their case-folded text, each with the first spelling listed of
+// it; never changed once made.
+struct TvqBuiltinSpellings
+{
+    QHash<QString, QString> Table;
+    // Tells this table from every other one made in the process (never 0), for indexes made from it.
+    uint64_t Epoch = 0;
+};
 
 // The images the builder shows for a set operator; the widget layer maps them to bitmaps.
 enum class TvqUnionOperatorImage { None, Union, UnionAll, Except, ExceptAll, Intersect, IntersectAll };
@@ -61,6 +74,9 @@ public:
 
     // Fires the change event; setters of dialect properties that change behaviour call it.
     void Changed();
+    // The scanner and parser pairs that contexts of the dialect no longer need (see vqParsePairs.h);
+    // emptied by Changed, before the event fires.
+    TvqIdleParsePairs &IdleParsePairs() const { return *FIdleParsePairs; }
     TvqNotificationEvent *ChangeEvent() const { return FChangeEvent.get(); }
     TvqNotificationEvent *FreeEvent() const { return FFreeEvent.get(); }
 
@@ -80,6 +96,10 @@ public:
     virtual void GetAggregateFunctions(QStringList &Names) const;
     virtual void GetOtherAggregateFunctions(QStringList &Names) const;
     virtual void GetBuiltinFunctionNames(QStringList &Names) const;
+    // GetBuiltinFunctionNames by case-folded text, made once for the dialect's settings and shared by all
+    // its contexts (a context made for each statement made it again each time); any thread. The dialect
+    // is asked outside the lock: it may choose itself as it answers and report the change.
+    std::shared_ptr<const TvqBuiltinSpellings> BuiltinSpellings() const;
     virtual void GetComparisonOperators(QStringList &Strings) const;
     virtual void GetUnionOperators(QStringList &Strings) const;
 
@@ -298,6 +318,11 @@ private:
     TvqIdentCaseSensitivity FIdentCaseSens = icsSensitiveUpperCase;
     std::unique_ptr<TvqNotificationEvent> FChangeEvent;
     std::unique_ptr<TvqNotificationEvent> FFreeEvent;
+    std::unique_ptr<TvqIdleParsePairs> FIdleParsePairs;
+    // BuiltinSpellings' table, and the count of changes that a table made meanwhile must not miss.
+    mutable std::mutex FSharedListsLock;
+    mutable std::shared_ptr<const TvqBuiltinSpellings> FBuiltinSpellings;
+    mutable uint64_t FSharedListsGeneration = 0;
     QString FDefaultFieldsTemplate;
     QString FUserFieldsTemplate;
     bool FDetectServerVersion = false;

@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -90,4 +91,54 @@ TEST(SharedContext, FourThreadsParseThroughOneContext)
     EXPECT_GT(context.LiveNodeCount(), liveBefore);
     kept.clear();
     EXPECT_EQ(context.LiveNodeCount(), liveBefore);
+}
+
+// Contexts of one provider made and freed on several threads at once: each takes the scanner and parser
+// pairs that freed ones left with the provider, and builds its trees in its own context. The builtin
+// spellings table is the provider's, read by every context; a preset of a context shared by the threads
+// is made once, whichever thread asks first. Attaching to the provider and leaving it (its events) take
+// turns; the parses do not.
+TEST(SharedContext, ContextsOnFourThreadsPassTheirParsersOn)
+{
+    TvqUniversalSyntaxProvider provider;
+    TvqBaseSQLContext shared;
+    shared.SetSyntaxProvider(&provider);
+    std::vector<QString> expected;
+    for (const char *text : kStatements)
+        expected.push_back(
+            shared.ParseSelectStatement(QString::fromUtf8(text))->GetSQL(shared.DefaultSQLBuilder()));
+
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<TSQLBuilder *> presets(kThreads, nullptr);
+    std::mutex attaching;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            presets[static_cast<std::size_t>(t)] = shared.ExpandedUnquotedSQLBuilder();
+            for (int round = 0; round < kRounds / 5; ++round) {
+                TvqBaseSQLContext context;
+                {
+                    std::lock_guard<std::mutex> guard(attaching);
+                    context.SetSyntaxProvider(&provider);
+                }
+                const std::size_t which = static_cast<std::size_t>(round + t) % std::size(kStatements);
+                auto tree = context.ParseSelectStatement(QString::fromUtf8(kStatements[which]));
+                if (!tree || tree->Context() != &context ||
+                    tree->GetSQL(context.DefaultSQLBuilder()) != expected[which] ||
+                    context.BuiltinFunctionSpelling(QStringLiteral("UPPER")) !=
+                        shared.BuiltinFunctionSpelling(QStringLiteral("upper")))
+                    ++mismatches[static_cast<std::size_t>(t)];
+                tree.reset();
+                std::lock_guard<std::mutex> guard(attaching);
+                context.SetSyntaxProvider(nullptr);
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(mismatches[static_cast<std::size_t>(t)], 0) << "thread " << t;
+        EXPECT_EQ(presets[static_cast<std::size_t>(t)], shared.ExpandedUnquotedSQLBuilder())
+            << "thread " << t;
+    }
 }

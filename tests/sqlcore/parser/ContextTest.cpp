@@ -290,6 +290,45 @@ TEST(ParseContext, ParsesKeepTheirScannerAndParser)
     }
 }
 
+// A context that goes leaves its pairs with the provider, and the next context of the provider takes them
+// instead of making its own; its trees are its own. A change of the provider's settings, or a pair of
+// another provider, makes a new one.
+TEST(ParseContext, ContextsOfOneProviderPassTheirParsersOn)
+{
+    enum Between { Nothing, ASettingChanged, AnotherProvider };
+    struct Case
+    {
+        const char *Name;
+        Between Step;
+        int Parsers;
+    } cases[] = {
+        {"the next context", Nothing, 1},
+        {"after a change of the provider's settings", ASettingChanged, 2},
+        {"a context of another provider", AnotherProvider, 2},
+    };
+    const QString text = "a = 1 and b = 2";
+    for (const Case &c : cases) {
+        CountingProvider provider;
+        CountingProvider other;
+        QString written;
+        {
+            TvqBaseSQLContext first;
+            first.SetSyntaxProvider(&provider);
+            written = first.ParseSearchCondition(text)->GetSQL(first.PlainSQLBuilder());
+        }
+        if (c.Step == ASettingChanged)
+            provider.SetIdentCaseSens(icsNonSensitive);
+        CountingProvider &next = c.Step == AnotherProvider ? other : provider;
+        TvqBaseSQLContext second;
+        second.SetSyntaxProvider(&next);
+        const std::unique_ptr<TSQLExpressionItem> tree = second.ParseSearchCondition(text);
+        ASSERT_NE(tree, nullptr) << c.Name;
+        EXPECT_EQ(tree->Context(), &second) << c.Name;
+        EXPECT_EQ(tree->GetSQL(second.PlainSQLBuilder()), written) << c.Name;
+        EXPECT_EQ(provider.Parsers + other.Parsers, c.Parsers) << c.Name;
+    }
+}
+
 TEST(ParseContext, AFreedProviderDetachesItself)
 {
     TvqBaseSQLContext context;
@@ -361,6 +400,31 @@ TEST(ParseContext, BuiltinSpellingsFollowTheProvider)
     EXPECT_EQ(context.BuiltinFunctionSpelling("Nvl"), "NVL");
     second.SetNames({"Nvl"});
     EXPECT_EQ(context.BuiltinFunctionSpelling("NVL"), "Nvl");
+}
+
+// The provider makes the table once for all its contexts, and again after its list changes: a context
+// made later, or one that read the old table, answers from the new one.
+TEST(ParseContext, BuiltinSpellingsAreTheProvidersForAllItsContexts)
+{
+    BuiltinsProvider provider({"Coalesce"});
+    TvqBaseSQLContext first;
+    first.SetSyntaxProvider(&provider);
+    EXPECT_EQ(first.BuiltinFunctionSpelling("COALESCE"), "Coalesce");
+    EXPECT_EQ(provider.BuiltinSpellings(), provider.BuiltinSpellings());
+    const std::shared_ptr<const TvqBuiltinSpellings> before = provider.BuiltinSpellings();
+    {
+        TvqBaseSQLContext second;
+        second.SetSyntaxProvider(&provider);
+        EXPECT_EQ(second.BuiltinFunctionSpelling("coalesce"), "Coalesce");
+        EXPECT_EQ(provider.BuiltinSpellings(), before);
+    }
+    provider.SetNames({"COALESCE", "Nvl"});
+    EXPECT_NE(provider.BuiltinSpellings(), before);
+    EXPECT_EQ(first.BuiltinFunctionSpelling("coalesce"), "COALESCE");
+    TvqBaseSQLContext third;
+    third.SetSyntaxProvider(&provider);
+    EXPECT_EQ(third.BuiltinFunctionSpelling("NVL"), "Nvl");
+    EXPECT_EQ(third.BuiltinFunctionSpelling("Coalesce"), "COALESCE");
 }
 
 // A name matches its listed spelling in any letter case, ASCII or not, short or long.

@@ -17,16 +17,13 @@ namespace testlang {
 class DialectParser : public TestParser
 {
 public:
-    DialectParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context)
-        : TestParser(Scanner, Context), FContext(Context)
-    {
-    }
+    DialectParser(TvqBaseScanner *Scanner, TvqBaseSQLContext *Context) : TestParser(Scanner, Context) {}
 
     // A condition as a constant of its tokens' texts: enough to see which texts the entry accepts.
     std::unique_ptr<TSQLExpressionItem> BuildSearchCondition() override
     {
         TvqReplay r = Replay(TheGrammar().Condition);
-        auto constant = std::make_unique<TSQLExpressionConstant>(FContext);
+        auto constant = std::make_unique<TSQLExpressionConstant>(Context());
         for (const TvqReplay::TEvent &e : r.Events())
             if (e.Kind == TvqReplay::evToken)
                 constant->AddSymbol(Scanner()->GetToken(e.Value)->Text, constant->GetCount() > 0);
@@ -41,13 +38,13 @@ public:
         const QString text = r.TokenText();
         r.Leave(TheGrammar().Ident);
         if (d == 0)
-            return TastTokenIdentifier::CreateWithName(FContext, text, false);
-        return TastTokenIdentifier::CreateWithName(FContext, UnquoteIdentifier(text, "\"", "\""), true);
+            return TastTokenIdentifier::CreateWithName(Context(), text, false);
+        return TastTokenIdentifier::CreateWithName(Context(), UnquoteIdentifier(text, "\"", "\""), true);
     }
     std::unique_ptr<TSQLQualifiedName> BuildObjectName() override
     {
         TvqReplay r = Replay(TheGrammar().Name);
-        auto name = std::make_unique<TSQLQualifiedName>(FContext);
+        auto name = std::make_unique<TSQLQualifiedName>(Context());
         r.Enter(TheGrammar().Name);
         if (r.Decision() == 1) {
             name->AppendName(r.TokenText(), false);
@@ -57,9 +54,6 @@ public:
         r.Leave(TheGrammar().Name);
         return name;
     }
-
-private:
-    TvqBaseSQLContext *FContext;
 };
 
 // ExtraKeyword: a word that is reserved in this dialect only.
