@@ -507,10 +507,13 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
         }
     }
     Fields->EndUpdate();
-    // The boxes that read the CTE list its fields as they are now.
+    // The boxes that read the CTE list its fields as they are now. One that holds them already is left
+    // alone: each CTE of a long list hands its fields to its readers as they arrive, and the bracket of
+    // each hand-over walked the whole main query twice.
     if (!IsDestroying())
         for (TvqDatasource *Reader : CTEReaders())
-            Reader->SetSourceFields(Fields);
+            if (!Reader->HoldsSourceFields(Fields))
+                Reader->SetSourceFields(Fields);
 }
 
 void TvqSubQuery::KeepCTEColumnListInStep()
