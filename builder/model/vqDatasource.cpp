@@ -1,5 +1,6 @@
 #include "builder/model/vqDatasource.h"
 
+#include "builder/model/vqBuilderRoutines.h"
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqFieldsListOptions.h"
@@ -426,61 +427,6 @@ void TvqDatasourceQuery::OutputFieldsChanged()
     }
     SetSourceFields(&Named);
 }
-
-namespace {
-
-bool SameName(const TSQLQualifiedName *A, const TSQLQualifiedName *B)
-{
-    if (!A || !B)
-        return A == B;
-    if (A->GetCount() != B->GetCount())
-        return false;
-    for (int I = 0; I < A->GetCount(); ++I) {
-        const TastToken *PA = A->GetItem(I);
-        const TastToken *PB = B->GetItem(I);
-        if (!PA || !PB) {
-            if (PA != PB)
-                return false;
-            continue;
-        }
-        if (&PA->ClassType() != &PB->ClassType() || PA->Text() != PB->Text())
-            return false;
-        const auto *IA = NodeCast<TastTokenIdentifier>(PA);
-        const auto *IB = NodeCast<TastTokenIdentifier>(PB);
-        if (IA && IB && IA->CaseSensitive() != IB->CaseSensitive())
-            return false;
-    }
-    return true;
-}
-
-// Whether B would copy into A as A is already: every property a field's Assign copies is equal, and
-// neither has statistics or a parsed expression (those are not compared).
-bool IdenticalFields(const TvqMetadataFieldsList *A, const TvqMetadataFieldsList *B)
-{
-    if (!A || !B || A->GetCount() != B->GetCount())
-        return false;
-    for (int I = 0; I < A->GetCount(); ++I) {
-        const TvqMetadataField *FA = A->GetField(I);
-        const TvqMetadataField *FB = B->GetField(I);
-        if (typeid(*FA) != typeid(TvqMetadataField) || typeid(*FB) != typeid(TvqMetadataField))
-            return false;
-        if (FA->ObjectStats() || FB->ObjectStats() || FA->ColumnStats() || FB->ColumnStats() ||
-            FA->ExpressionAST() || FB->ExpressionAST())
-            return false;
-        if (FA->FieldType() != FB->FieldType() || FA->Size() != FB->Size() ||
-            FA->Precision() != FB->Precision() || FA->Scale() != FB->Scale() ||
-            FA->PrimaryKey() != FB->PrimaryKey() || FA->Nullable() != FB->Nullable() ||
-            FA->ReadOnly() != FB->ReadOnly() || FA->FieldTypeName() != FB->FieldTypeName() ||
-            FA->ShortDescription() != FB->ShortDescription() ||
-            FA->LongDescription() != FB->LongDescription() || FA->Expression() != FB->Expression() ||
-            FA->AltName() != FB->AltName() || FA->AltNameCaseSensitive() != FB->AltNameCaseSensitive() ||
-            !SameName(FA->Name(), FB->Name()))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 bool TvqDatasource::HoldsSourceFields(const TvqMetadataFieldsList *Fields) const
 {

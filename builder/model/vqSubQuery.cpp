@@ -1,5 +1,6 @@
 #include "builder/model/vqSubQuery.h"
 
+#include "builder/model/vqBuilderRoutines.h"
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
@@ -491,6 +492,8 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
     for (int I = 0; I < FOutputFields->GetCount(); ++I)
         FCTEListFieldNames << FOutputFields->GetField(I)->NameStr();
     TvqMetadataFieldsList *Fields = FCTEItem->ResultFields();
+    TvqMetadataFieldsList Before(nullptr, Context());
+    Before.Assign(Fields);
     Fields->BeginUpdate();
     Fields->Assign(FOutputFields.get());
     if (TastNodeWithList *Aliases = FCTEItem->ColumnList.get()) {
@@ -510,7 +513,9 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
     // The boxes that read the CTE list its fields as they are now. One that holds them already is left
     // alone: each CTE of a long list hands its fields to its readers as they arrive, and the bracket of
     // each hand-over walked the whole main query twice.
-    if (!IsDestroying())
+    // Fields as they were reach no reader that does not hold them: each took them when it was bound or
+    // when they last changed. The walk of every block to find the readers is skipped.
+    if (!IsDestroying() && !IdenticalFields(&Before, Fields))
         for (TvqDatasource *Reader : CTEReaders())
             if (!Reader->HoldsSourceFields(Fields))
                 Reader->SetSourceFields(Fields);
