@@ -663,8 +663,10 @@ void PrependWithItems(const TSQLSubSelectStatement *Statement, TastCTEList &List
     const TSQLWithClause &With = *Statement->With;
     const int Count = With.GetCount();
     List.insert(0, Count, nullptr);
+    // A WITH clause holds only its items: each is taken as one without the cast that checks it, as every
+    // CTE of a long list collects the scope of all of them.
     for (int I = 0; I < Count; ++I)
-        List[I] = With.GetItem(I);
+        List[I] = static_cast<TSQLWithClauseItem *>(With.TastNodeWithList::GetItem(I));
 }
 
 } // namespace
