@@ -5,10 +5,15 @@
 #include <QList>
 
 class TSQLSelectStatement;
+class TvqMetadataFieldsList;
 
 // True for no statement, and for one SELECT of "*" (or of nothing) with no FROM items, no other clause
 // and no CTE: the query of an empty design.
 bool IsEmptySelectStatement(const TSQLSelectStatement *Statement);
+
+// Whether B would copy into A as A is already: every property a field's Assign copies is equal, and
+// neither has statistics or a parsed expression (those are not compared).
+bool IdenticalFields(const TvqMetadataFieldsList *A, const TvqMetadataFieldsList *B);
 
 // The set operations of AssignList, named as the list class of the platform names them.
 enum TListAssignOp { laCopy, laAnd, laOr, laXor, laSrcUnique, laDestUnique };

@@ -1,5 +1,6 @@
 #include "builder/model/vqDatasource.h"
 
+#include "builder/model/vqBuilderRoutines.h"
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqFieldsListOptions.h"
@@ -425,6 +426,16 @@ void TvqDatasourceQuery::OutputFieldsChanged()
             Field->SetNameFromToken(Alias);
     }
     SetSourceFields(&Named);
+}
+
+bool TvqDatasource::HoldsSourceFields(const TvqMetadataFieldsList *Fields) const
+{
+    if (!FSource || !FPreviousFieldsKnown || !IdenticalFields(FSource->Fields(), Fields))
+        return false;
+    QStringList Names;
+    for (int I = 0; I < Fields->GetCount(); ++I)
+        Names << Fields->GetField(I)->NameStr();
+    return Names == FPreviousFields;
 }
 
 void TvqDatasource::SetSourceFields(const TvqMetadataFieldsList *Fields)

@@ -68,6 +68,9 @@ public:
     void RelistFields();
     // The subquery the box reads has these fields now (a copy is kept), reconciled as above.
     void SetSourceFields(const TvqMetadataFieldsList *Fields);
+    // Whether the box holds these fields already, each as a copy would make it, and reconciled them last:
+    // SetSourceFields would change nothing but list them again.
+    bool HoldsSourceFields(const TvqMetadataFieldsList *Fields) const;
     // The FROM source bound anew in the box's name scope (names may resolve differently under another
     // dialect), then its fields listed again; a derived table re-reads its subquery's fields instead.
     virtual void RefreshMetadata();

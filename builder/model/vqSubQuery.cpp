@@ -1,5 +1,6 @@
 #include "builder/model/vqSubQuery.h"
 
+#include "builder/model/vqBuilderRoutines.h"
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
@@ -491,6 +492,8 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
     for (int I = 0; I < FOutputFields->GetCount(); ++I)
         FCTEListFieldNames << FOutputFields->GetField(I)->NameStr();
     TvqMetadataFieldsList *Fields = FCTEItem->ResultFields();
+    TvqMetadataFieldsList Before(nullptr, Context());
+    Before.Assign(Fields);
     Fields->BeginUpdate();
     Fields->Assign(FOutputFields.get());
     if (TastNodeWithList *Aliases = FCTEItem->ColumnList.get()) {
@@ -507,10 +510,15 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
         }
     }
     Fields->EndUpdate();
-    // The boxes that read the CTE list its fields as they are now.
-    if (!IsDestroying())
+    // The boxes that read the CTE list its fields as they are now. One that holds them already is left
+    // alone: each CTE of a long list hands its fields to its readers as they arrive, and the bracket of
+    // each hand-over walked the whole main query twice.
+    // Fields as they were reach no reader that does not hold them: each took them when it was bound or
+    // when they last changed. The walk of every block to find the readers is skipped.
+    if (!IsDestroying() && !IdenticalFields(&Before, Fields))
         for (TvqDatasource *Reader : CTEReaders())
-            Reader->SetSourceFields(Fields);
+            if (!Reader->HoldsSourceFields(Fields))
+                Reader->SetSourceFields(Fields);
 }
 
 void TvqSubQuery::KeepCTEColumnListInStep()
@@ -655,8 +663,10 @@ void PrependWithItems(const TSQLSubSelectStatement *Statement, TastCTEList &List
     const TSQLWithClause &With = *Statement->With;
     const int Count = With.GetCount();
     List.insert(0, Count, nullptr);
+    // A WITH clause holds only its items: each is taken as one without the cast that checks it, as every
+    // CTE of a long list collects the scope of all of them.
     for (int I = 0; I < Count; ++I)
-        List[I] = With.GetItem(I);
+        List[I] = static_cast<TSQLWithClauseItem *>(With.TastNodeWithList::GetItem(I));
 }
 
 } // namespace

@@ -327,6 +327,47 @@ TEST_F(Datasource, CteReadersFollowTheCteFields)
     EXPECT_EQ(Datasources()[0]->GetFields()->GetCount(), 1);
 }
 
+// A CTE reader holding its fields already is left alone when the CTE hands them over again; any property a
+// copy would change makes it take them.
+TEST_F(Datasource, ACteReaderHoldsItsFieldsUntilAnyPropertyDiffers)
+{
+    UseDialect(QStringLiteral("sql2003"));
+    Builder->SetSQL(QStringLiteral("WITH c AS (SELECT a, b FROM t) SELECT c.a FROM c"));
+    TvqDatasource *Reader = Datasources()[0];
+    TvqMetadataFieldsList Same(nullptr, Builder->Context());
+    Same.Assign(Reader->GetFields());
+    ASSERT_EQ(Same.GetCount(), 2);
+    EXPECT_TRUE(Reader->HoldsSourceFields(&Same));
+    const std::vector<std::pair<const char *, std::function<void(TvqMetadataFieldsList &)>>> Changes = {
+        {"name", [](TvqMetadataFieldsList &F) { F.GetField(1)->SetNameStr(QStringLiteral("x")); }},
+        {"quoted name", [](TvqMetadataFieldsList &F) { F.GetField(1)->SetNameStr(QStringLiteral("\"b\"")); }},
+        {"type", [](TvqMetadataFieldsList &F) { F.GetField(0)->SetFieldType(ftInteger); }},
+        {"type name", [](TvqMetadataFieldsList &F) { F.GetField(0)->SetFieldTypeName(QStringLiteral("int")); }},
+        {"size", [](TvqMetadataFieldsList &F) { F.GetField(0)->SetSize(7); }},
+        {"precision", [](TvqMetadataFieldsList &F) { F.GetField(0)->SetPrecision(7); }},
+        {"scale", [](TvqMetadataFieldsList &F) { F.GetField(0)->SetScale(2); }},
+        {"key", [](TvqMetadataFieldsList &F) { F.GetField(0)->SetPrimaryKey(true); }},
+        {"nullable", [](TvqMetadataFieldsList &F) { F.GetField(0)->SetNullable(!F.GetField(0)->Nullable()); }},
+        {"read-only", [](TvqMetadataFieldsList &F) { F.GetField(0)->SetReadOnly(!F.GetField(0)->ReadOnly()); }},
+        {"description", [](TvqMetadataFieldsList &F) { F.GetField(0)->SetShortDescription(QStringLiteral("d")); }},
+        {"long description", [](TvqMetadataFieldsList &F) { F.GetField(0)->SetLongDescription(QStringLiteral("d")); }},
+        {"alternate name", [](TvqMetadataFieldsList &F) { F.GetField(0)->SetAltName(QStringLiteral("A")); }},
+        {"expression", [](TvqMetadataFieldsList &F) { F.GetField(0)->SetExpression(QStringLiteral("1 + 1")); }},
+        {"one more", [](TvqMetadataFieldsList &F) { F.AddField(); }},
+    };
+    for (const auto &[Name, Change] : Changes) {
+        TvqMetadataFieldsList Other(nullptr, Builder->Context());
+        Other.Assign(&Same);
+        Change(Other);
+        EXPECT_FALSE(Reader->HoldsSourceFields(&Other)) << Name;
+        Reader->SetSourceFields(&Other);
+        // A parsed expression is never compared: such fields are always taken again.
+        EXPECT_EQ(Reader->HoldsSourceFields(&Other), !Other.GetField(0)->ExpressionAST()) << Name;
+        Reader->SetSourceFields(&Same);
+        EXPECT_TRUE(Reader->HoldsSourceFields(&Same)) << Name;
+    }
+}
+
 } // namespace
 
 namespace {
