@@ -80,3 +80,11 @@ bool IdenticalFields(const TvqMetadataFieldsList *A, const TvqMetadataFieldsList
     }
     return true;
 }
+
+QStringList FieldNames(const TvqMetadataFieldsList *Fields)
+{
+    QStringList Names;
+    for (int I = 0; Fields && I < Fields->GetCount(); ++I)
+        Names << Fields->GetField(I)->NameStr();
+    return Names;
+}

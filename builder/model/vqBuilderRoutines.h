@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 class TSQLSelectStatement;
 class TvqMetadataFieldsList;
@@ -14,6 +15,8 @@ bool IsEmptySelectStatement(const TSQLSelectStatement *Statement);
 // Whether B would copy into A as A is already: every property a field's Assign copies is equal, and
 // neither has statistics or a parsed expression (those are not compared).
 bool IdenticalFields(const TvqMetadataFieldsList *A, const TvqMetadataFieldsList *B);
+// The fields' names as their text, in order; none for no list.
+QStringList FieldNames(const TvqMetadataFieldsList *Fields);
 
 // The set operations of AssignList, named as the list class of the platform names them.
 enum TListAssignOp { laCopy, laAnd, laOr, laXor, laSrcUnique, laDestUnique };

@@ -432,10 +432,7 @@ bool TvqDatasource::HoldsSourceFields(const TvqMetadataFieldsList *Fields) const
 {
     if (!FSource || !FPreviousFieldsKnown || !IdenticalFields(FSource->Fields(), Fields))
         return false;
-    QStringList Names;
-    for (int I = 0; I < Fields->GetCount(); ++I)
-        Names << Fields->GetField(I)->NameStr();
-    return Names == FPreviousFields;
+    return FieldNames(Fields) == FPreviousFields;
 }
 
 void TvqDatasource::SetSourceFields(const TvqMetadataFieldsList *Fields)
@@ -514,10 +511,7 @@ void TvqDatasource::RefreshFieldsList()
 
 void TvqDatasource::ReconcileFields()
 {
-    QStringList Current;
-    TvqMetadataFieldsList *Fields = GetFields();
-    for (int I = 0; Fields && I < Fields->GetCount(); ++I)
-        Current << Fields->GetField(I)->NameStr();
+    const QStringList Current = FieldNames(GetFields());
     QStringList Vanished;
     for (const QString &Name : FPreviousFields)
         if (!Current.contains(Name, Qt::CaseInsensitive))

@@ -488,9 +488,7 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
     // A loaded list stays as the text wrote it, for the server to judge.
     if (!Builder() || !Builder()->LoadingSQL())
         KeepCTEColumnListInStep();
-    FCTEListFieldNames.clear();
-    for (int I = 0; I < FOutputFields->GetCount(); ++I)
-        FCTEListFieldNames << FOutputFields->GetField(I)->NameStr();
+    FCTEListFieldNames = FieldNames(FOutputFields.get());
     TvqMetadataFieldsList *Fields = FCTEItem->ResultFields();
     TvqMetadataFieldsList Before(nullptr, Context());
     Before.Assign(Fields);
@@ -510,11 +508,10 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
         }
     }
     Fields->EndUpdate();
-    // The boxes that read the CTE list its fields as they are now. One that holds them already is left
-    // alone: each CTE of a long list hands its fields to its readers as they arrive, and the bracket of
-    // each hand-over walked the whole main query twice.
-    // Fields as they were reach no reader that does not hold them: each took them when it was bound or
-    // when they last changed. The walk of every block to find the readers is skipped.
+    // The boxes that read the CTE list its fields as they are now. Unchanged fields need no hand-over (each
+    // reader took them when it was bound or when they last changed), so the walk of every block to find
+    // the readers is skipped; and a reader that holds them already is left alone: each CTE of a long list
+    // hands its fields on as they arrive, and the bracket of each hand-over walked the whole main query.
     if (!IsDestroying() && !IdenticalFields(&Before, Fields))
         for (TvqDatasource *Reader : CTEReaders())
             if (!Reader->HoldsSourceFields(Fields))
@@ -545,9 +542,7 @@ void TvqSubQuery::KeepCTEColumnListInStep()
     std::vector<std::unique_ptr<TastNode>> Entries;
     while (List->GetCount() > 0)
         Entries.push_back(List->ExtractAt(0));
-    QStringList Now;
-    for (int I = 0; I < Count; ++I)
-        Now << FOutputFields->GetField(I)->NameStr();
+    const QStringList Now = FieldNames(FOutputFields.get());
     const int Named = std::min(static_cast<int>(Entries.size()), static_cast<int>(Before.size()));
     std::vector<std::unique_ptr<TastNode>> Kept(static_cast<size_t>(Count));
     // An entry goes with the column it named.
