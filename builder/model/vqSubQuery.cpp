@@ -880,6 +880,70 @@ void StandInForDerivedTables(TastNodeBase *Root)
     }
 }
 
+// While it lives, the union members after the one that holds Root's first SELECT block are out of Root's
+// tree, at every level of bracketing down to that block. A copy made to find the fields the statement gives
+// then copies and binds only what decides them: the first block's result fields come from its own select
+// list and sources, which it binds before any later member is visited.
+class TLaterMembersSetAside
+{
+public:
+    explicit TLaterMembersSetAside(TSQLSubQueryExpressions *Root)
+    {
+        try {
+            SetAside(Root);
+        } catch (...) {
+            PutBack();
+            throw;
+        }
+    }
+    ~TLaterMembersSetAside() { PutBack(); }
+    TLaterMembersSetAside(const TLaterMembersSetAside &) = delete;
+    TLaterMembersSetAside &operator=(const TLaterMembersSetAside &) = delete;
+
+private:
+    struct TLevel
+    {
+        TSQLSubQueryExpressions *Group = nullptr;
+        std::vector<std::unique_ptr<TSQLSubQueryExpression>> Members;
+    };
+
+    void SetAside(TSQLSubQueryExpressions *Root)
+    {
+        for (TSQLSubQueryExpressions *Group = Root; Group;) {
+            int First = 0;
+            TSQLSubQueryExpressions *Inner = nullptr;
+            for (; First < Group->GetCount(); ++First) {
+                TSQLSubQueryExpression *Member = Group->GetItem(First);
+                if (NodeCast<TSQLSubQuerySelectExpression>(Member))
+                    break;
+                Inner = NodeCast<TSQLSubQueryExpressions>(Member);
+                if (Inner && Inner->GetFirstSelectExpression())
+                    break;
+                Inner = nullptr;
+            }
+            if (First + 1 < Group->GetCount()) {
+                TLevel &Level = FLevels.emplace_back();
+                Level.Group = Group;
+                Level.Members.reserve(static_cast<std::size_t>(Group->GetCount() - First - 1));
+                while (Group->GetCount() > First + 1)
+                    Level.Members.push_back(Group->ExtractAt(First + 1));
+            }
+            Group = Inner;
+        }
+    }
+    // Each level's members go back at its end, in their order, innermost level first.
+    void PutBack()
+    {
+        for (auto Level = FLevels.rbegin(); Level != FLevels.rend(); ++Level)
+            for (auto &Member : Level->Members)
+                if (Member)
+                    Level->Group->Add(std::move(Member));
+        FLevels.clear();
+    }
+
+    std::vector<TLevel> FLevels;
+};
+
 // The subqueries standing for the CTEs of Statement's own WITH, in its order; empty unless each of them
 // has one, found by its name.
 QList<TvqSubQuery *> CTESubQueries(const TvqSubQuery *Query, const TSQLSubSelectStatement *Statement)
@@ -920,6 +984,7 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
     for (int I = 0; I < CTEs.size(); ++I)
         CTEStatements.append(&Own->With->GetItem(I)->Statement);
     {
+        TLaterMembersSetAside Members(Own);
         TNestedStatementsSetAside Aside(Own, CTEStatements);
         Node = FSubQuery->CloneASTNode();
     }
