@@ -24,6 +24,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <optional>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -489,30 +490,34 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
     if (!Builder() || !Builder()->LoadingSQL())
         KeepCTEColumnListInStep();
     FCTEListFieldNames = FieldNames(FOutputFields.get());
-    TvqMetadataFieldsList *Fields = FCTEItem->ResultFields();
-    TvqMetadataFieldsList Before(nullptr, Context());
-    Before.Assign(Fields);
-    Fields->BeginUpdate();
-    Fields->Assign(FOutputFields.get());
+    // The fields the CTE gives are made apart and replace the item's only when they differ: at a load the
+    // binding of the statement gave the item the same fields already.
+    TvqMetadataFieldsList After(nullptr, Context());
+    After.Assign(FOutputFields.get());
     if (TastNodeWithList *Aliases = FCTEItem->ColumnList.get()) {
         // Named by the entry's own token: its text, read again as a name, lost its quotes, and a name
         // holding the closing quote then read as no name at all.
         for (int I = 0; I < Aliases->GetCount(); ++I) {
             const TastToken *Alias = ColumnListName(Aliases->GetItem(I));
-            if (I < Fields->GetCount())
-                Fields->GetField(I)->SetNameFromToken(Alias);
+            if (I < After.GetCount())
+                After.GetField(I)->SetNameFromToken(Alias);
             else if (Alias)
-                Fields->AddFieldByIdentifier(Alias);
+                After.AddFieldByIdentifier(Alias);
             else
-                Fields->AddField();
+                After.AddField();
         }
     }
+    TvqMetadataFieldsList *Fields = FCTEItem->ResultFields();
+    if (IdenticalFields(Fields, &After))
+        return;
+    Fields->BeginUpdate();
+    Fields->Assign(&After);
     Fields->EndUpdate();
     // The boxes that read the CTE list its fields as they are now. Unchanged fields need no hand-over (each
     // reader took them when it was bound or when they last changed), so the walk of every block to find
     // the readers is skipped; and a reader that holds them already is left alone: each CTE of a long list
     // hands its fields on as they arrive, and the bracket of each hand-over walked the whole main query.
-    if (!IsDestroying() && !IdenticalFields(&Before, Fields))
+    if (!IsDestroying())
         for (TvqDatasource *Reader : CTEReaders())
             if (!Reader->HoldsSourceFields(Fields))
                 Reader->SetSourceFields(Fields);
@@ -989,7 +994,8 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
         Node = FSubQuery->CloneASTNode();
     }
     auto *Statement = NodeCast<TSQLSubSelectStatement>(Node.get());
-    auto New = std::make_unique<TvqMetadataFieldsList>(nullptr, FSubQuery->Context());
+    // The fields are read from the bound copy, which lives to the end; no list of them is made between.
+    const TvqMetadataFieldsList *New = nullptr;
     if (Statement) {
         StandInForDerivedTables(Statement);
         for (int I = 0; I < CTEs.size(); ++I)
@@ -1005,14 +1011,16 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
             // Fields are a convenience for the boxes; a statement that cannot be bound has none.
         }
         if (TSQLSubQuerySelectExpression *First = Statement->GetFirstSelectExpression())
-            if (First->ResultFields())
-                New->Assign(First->ResultFields());
+            New = First->ResultFields();
     }
+    std::optional<TvqMetadataFieldsList> None;
+    if (!New)
+        New = &None.emplace(nullptr, FSubQuery->Context());
     TvqMetadataFieldsList *Output = FSubQuery->OutputFields();
-    if (SameFields(Output, New.get()))
+    if (SameFields(Output, New))
         return;
     Output->BeginUpdate();
-    Output->Assign(New.get());
+    Output->Assign(New);
     Output->EndUpdate();
     // The subquery keeps its node: nothing in it depends on its output fields (a CTE's column list and a
     // derived table's fields live in the query that holds it, which its change reaches), and dropping it
