@@ -490,11 +490,14 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
     if (!Builder() || !Builder()->LoadingSQL())
         KeepCTEColumnListInStep();
     FCTEListFieldNames = FieldNames(FOutputFields.get());
-    // The fields the CTE gives are made apart and replace the item's only when they differ: at a load the
-    // binding of the statement gave the item the same fields already.
-    TvqMetadataFieldsList After(nullptr, Context());
-    After.Assign(FOutputFields.get());
+    // The fields the CTE gives (its output fields, named by its column list when it has one) replace the
+    // item's only when they differ: at a load the binding of the statement gave the item the same already.
+    const TvqMetadataFieldsList *Given = FOutputFields.get();
+    std::optional<TvqMetadataFieldsList> Named;
     if (TastNodeWithList *Aliases = FCTEItem->ColumnList.get()) {
+        TvqMetadataFieldsList &After = Named.emplace(nullptr, Context());
+        After.Assign(FOutputFields.get());
+        Given = &After;
         // Named by the entry's own token: its text, read again as a name, lost its quotes, and a name
         // holding the closing quote then read as no name at all.
         for (int I = 0; I < Aliases->GetCount(); ++I) {
@@ -508,10 +511,10 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
         }
     }
     TvqMetadataFieldsList *Fields = FCTEItem->ResultFields();
-    if (IdenticalFields(Fields, &After))
+    if (IdenticalFields(Fields, Given))
         return;
     Fields->BeginUpdate();
-    Fields->Assign(&After);
+    Fields->Assign(Given);
     Fields->EndUpdate();
     // The boxes that read the CTE list its fields as they are now. Unchanged fields need no hand-over (each
     // reader took them when it was bound or when they last changed), so the walk of every block to find
