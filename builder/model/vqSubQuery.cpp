@@ -915,28 +915,38 @@ private:
         std::vector<std::unique_ptr<TSQLSubQueryExpression>> Members;
     };
 
+    // The way down to the first block is found before anything moves: at each level the first member that
+    // is a block or a group with members (a way that ends without a block leaves every member in place).
+    // Asking each level for its first block would walk the levels below it again, at every level of a
+    // deep bracketing.
     void SetAside(TSQLSubQueryExpressions *Root)
     {
+        std::vector<std::pair<TSQLSubQueryExpressions *, int>> Way;
         for (TSQLSubQueryExpressions *Group = Root; Group;) {
-            int First = 0;
             TSQLSubQueryExpressions *Inner = nullptr;
+            int First = 0;
             for (; First < Group->GetCount(); ++First) {
                 TSQLSubQueryExpression *Member = Group->GetItem(First);
                 if (NodeCast<TSQLSubQuerySelectExpression>(Member))
                     break;
                 Inner = NodeCast<TSQLSubQueryExpressions>(Member);
-                if (Inner && Inner->GetFirstSelectExpression())
+                if (Inner && Inner->GetCount() > 0)
                     break;
                 Inner = nullptr;
             }
-            if (First + 1 < Group->GetCount()) {
-                TLevel &Level = FLevels.emplace_back();
-                Level.Group = Group;
-                Level.Members.reserve(static_cast<std::size_t>(Group->GetCount() - First - 1));
-                while (Group->GetCount() > First + 1)
-                    Level.Members.push_back(Group->ExtractAt(First + 1));
-            }
+            if (First == Group->GetCount())
+                return;
+            Way.emplace_back(Group, First);
             Group = Inner;
+        }
+        for (const auto &[Group, First] : Way) {
+            if (First + 1 >= Group->GetCount())
+                continue;
+            TLevel &Level = FLevels.emplace_back();
+            Level.Group = Group;
+            Level.Members.reserve(static_cast<std::size_t>(Group->GetCount() - First - 1));
+            while (Group->GetCount() > First + 1)
+                Level.Members.push_back(Group->ExtractAt(First + 1));
         }
     }
     // Each level's members go back at its end, in their order, innermost level first.
