@@ -24,6 +24,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <optional>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -489,30 +490,37 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
     if (!Builder() || !Builder()->LoadingSQL())
         KeepCTEColumnListInStep();
     FCTEListFieldNames = FieldNames(FOutputFields.get());
-    TvqMetadataFieldsList *Fields = FCTEItem->ResultFields();
-    TvqMetadataFieldsList Before(nullptr, Context());
-    Before.Assign(Fields);
-    Fields->BeginUpdate();
-    Fields->Assign(FOutputFields.get());
+    // The fields the CTE gives (its output fields, named by its column list when it has one) replace the
+    // item's only when they differ: at a load the binding of the statement gave the item the same already.
+    const TvqMetadataFieldsList *Given = FOutputFields.get();
+    std::optional<TvqMetadataFieldsList> Named;
     if (TastNodeWithList *Aliases = FCTEItem->ColumnList.get()) {
+        TvqMetadataFieldsList &After = Named.emplace(nullptr, Context());
+        After.Assign(FOutputFields.get());
+        Given = &After;
         // Named by the entry's own token: its text, read again as a name, lost its quotes, and a name
         // holding the closing quote then read as no name at all.
         for (int I = 0; I < Aliases->GetCount(); ++I) {
             const TastToken *Alias = ColumnListName(Aliases->GetItem(I));
-            if (I < Fields->GetCount())
-                Fields->GetField(I)->SetNameFromToken(Alias);
+            if (I < After.GetCount())
+                After.GetField(I)->SetNameFromToken(Alias);
             else if (Alias)
-                Fields->AddFieldByIdentifier(Alias);
+                After.AddFieldByIdentifier(Alias);
             else
-                Fields->AddField();
+                After.AddField();
         }
     }
+    TvqMetadataFieldsList *Fields = FCTEItem->ResultFields();
+    if (IdenticalFields(Fields, Given))
+        return;
+    Fields->BeginUpdate();
+    Fields->Assign(Given);
     Fields->EndUpdate();
     // The boxes that read the CTE list its fields as they are now. Unchanged fields need no hand-over (each
     // reader took them when it was bound or when they last changed), so the walk of every block to find
     // the readers is skipped; and a reader that holds them already is left alone: each CTE of a long list
     // hands its fields on as they arrive, and the bracket of each hand-over walked the whole main query.
-    if (!IsDestroying() && !IdenticalFields(&Before, Fields))
+    if (!IsDestroying())
         for (TvqDatasource *Reader : CTEReaders())
             if (!Reader->HoldsSourceFields(Fields))
                 Reader->SetSourceFields(Fields);
@@ -880,6 +888,80 @@ void StandInForDerivedTables(TastNodeBase *Root)
     }
 }
 
+// While it lives, the union members after the one that holds Root's first SELECT block are out of Root's
+// tree, at every level of bracketing down to that block. A copy made to find the fields the statement gives
+// then copies and binds only what decides them: the first block's result fields come from its own select
+// list and sources, which it binds before any later member is visited.
+class TLaterMembersSetAside
+{
+public:
+    explicit TLaterMembersSetAside(TSQLSubQueryExpressions *Root)
+    {
+        try {
+            SetAside(Root);
+        } catch (...) {
+            PutBack();
+            throw;
+        }
+    }
+    ~TLaterMembersSetAside() { PutBack(); }
+    TLaterMembersSetAside(const TLaterMembersSetAside &) = delete;
+    TLaterMembersSetAside &operator=(const TLaterMembersSetAside &) = delete;
+
+private:
+    struct TLevel
+    {
+        TSQLSubQueryExpressions *Group = nullptr;
+        std::vector<std::unique_ptr<TSQLSubQueryExpression>> Members;
+    };
+
+    // The way down to the first block is found before anything moves: at each level the first member that
+    // is a block or a group with members (a way that ends without a block leaves every member in place).
+    // Asking each level for its first block would walk the levels below it again, at every level of a
+    // deep bracketing.
+    void SetAside(TSQLSubQueryExpressions *Root)
+    {
+        std::vector<std::pair<TSQLSubQueryExpressions *, int>> Way;
+        for (TSQLSubQueryExpressions *Group = Root; Group;) {
+            TSQLSubQueryExpressions *Inner = nullptr;
+            int First = 0;
+            for (; First < Group->GetCount(); ++First) {
+                TSQLSubQueryExpression *Member = Group->GetItem(First);
+                if (NodeCast<TSQLSubQuerySelectExpression>(Member))
+                    break;
+                Inner = NodeCast<TSQLSubQueryExpressions>(Member);
+                if (Inner && Inner->GetCount() > 0)
+                    break;
+                Inner = nullptr;
+            }
+            if (First == Group->GetCount())
+                return;
+            Way.emplace_back(Group, First);
+            Group = Inner;
+        }
+        for (const auto &[Group, First] : Way) {
+            if (First + 1 >= Group->GetCount())
+                continue;
+            TLevel &Level = FLevels.emplace_back();
+            Level.Group = Group;
+            Level.Members.reserve(static_cast<std::size_t>(Group->GetCount() - First - 1));
+            while (Group->GetCount() > First + 1)
+                Level.Members.push_back(Group->ExtractAt(First + 1));
+        }
+    }
+    // Each level's members go back at its end, in their order, innermost level first.
+    void PutBack()
+    {
+        for (auto Level = FLevels.rbegin(); Level != FLevels.rend(); ++Level)
+            for (auto &Member : Level->Members)
+                if (Member)
+                    Level->Group->Add(std::move(Member));
+        FLevels.clear();
+    }
+
+    std::vector<TLevel> FLevels;
+};
+
 // The subqueries standing for the CTEs of Statement's own WITH, in its order; empty unless each of them
 // has one, found by its name.
 QList<TvqSubQuery *> CTESubQueries(const TvqSubQuery *Query, const TSQLSubSelectStatement *Statement)
@@ -920,11 +1002,13 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
     for (int I = 0; I < CTEs.size(); ++I)
         CTEStatements.append(&Own->With->GetItem(I)->Statement);
     {
+        TLaterMembersSetAside Members(Own);
         TNestedStatementsSetAside Aside(Own, CTEStatements);
         Node = FSubQuery->CloneASTNode();
     }
     auto *Statement = NodeCast<TSQLSubSelectStatement>(Node.get());
-    auto New = std::make_unique<TvqMetadataFieldsList>(nullptr, FSubQuery->Context());
+    // The fields are read from the bound copy, which lives to the end; no list of them is made between.
+    const TvqMetadataFieldsList *New = nullptr;
     if (Statement) {
         StandInForDerivedTables(Statement);
         for (int I = 0; I < CTEs.size(); ++I)
@@ -940,14 +1024,16 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
             // Fields are a convenience for the boxes; a statement that cannot be bound has none.
         }
         if (TSQLSubQuerySelectExpression *First = Statement->GetFirstSelectExpression())
-            if (First->ResultFields())
-                New->Assign(First->ResultFields());
+            New = First->ResultFields();
     }
+    std::optional<TvqMetadataFieldsList> None;
+    if (!New)
+        New = &None.emplace(nullptr, FSubQuery->Context());
     TvqMetadataFieldsList *Output = FSubQuery->OutputFields();
-    if (SameFields(Output, New.get()))
+    if (SameFields(Output, New))
         return;
     Output->BeginUpdate();
-    Output->Assign(New.get());
+    Output->Assign(New);
     Output->EndUpdate();
     // The subquery keeps its node: nothing in it depends on its output fields (a CTE's column list and a
     // derived table's fields live in the query that holds it, which its change reaches), and dropping it

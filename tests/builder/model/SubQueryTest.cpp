@@ -255,6 +255,84 @@ TEST_F(SubQueries, NestedCTEsGiveTheirFieldsAndFollowEdits)
               "From c1) Select c2.* From c2");
 }
 
+// CTEs whose statements are unions, one with its first member in brackets: a column added to a member's
+// select list changes the fields of the CTE only when that member is the first, and then reaches every CTE
+// reading it, directly and through the first member of a union, and the box reading the last; every member
+// stays in the text, in its place.
+TEST_F(SubQueries, UnionCTEFieldsFollowTheirFirstMember)
+{
+    UseDialect(QStringLiteral("mssql"));
+    const QString Text = QStringLiteral(
+        "WITH c0 AS (SELECT a, b FROM t), c1 AS (SELECT c0.* FROM c0 UNION SELECT a, b FROM w UNION ALL "
+        "SELECT a, b FROM w2), c2 AS ((SELECT c1.* FROM c1 UNION SELECT x, y FROM u) EXCEPT SELECT p, q "
+        "FROM v) SELECT c2.* FROM c2");
+    struct TCase
+    {
+        const char *Source;    // the FROM item of the member that gets the column
+        const char *Fields[3]; // the fields of c0, c1 and c2 after it (the box reading c2 has c2's)
+        const char *Sql;
+    };
+    const TCase Cases[] = {
+        {"t",
+         {"a,b,c", "a,b,c", "a,b,c"},
+         "With c0 As (Select a, b, c From t), c1 As (Select c0.* From c0 Union Select a, b From w Union All "
+         "Select a, b From w2), c2 As "
+         "((Select c1.* From c1 Union Select x, y From u) Except Select p, q From v) Select c2.* From c2"},
+        {"w",
+         {"a,b", "a,b", "a,b"},
+         "With c0 As (Select a, b From t), c1 As (Select c0.* From c0 Union Select a, b, c From w Union All "
+         "Select a, b From w2), c2 As "
+         "((Select c1.* From c1 Union Select x, y From u) Except Select p, q From v) Select c2.* From c2"},
+        {"w2",
+         {"a,b", "a,b", "a,b"},
+         "With c0 As (Select a, b From t), c1 As (Select c0.* From c0 Union Select a, b From w Union All "
+         "Select a, b, c From w2), c2 As "
+         "((Select c1.* From c1 Union Select x, y From u) Except Select p, q From v) Select c2.* From c2"},
+        {"u",
+         {"a,b", "a,b", "a,b"},
+         "With c0 As (Select a, b From t), c1 As (Select c0.* From c0 Union Select a, b From w Union All "
+         "Select a, b From w2), c2 As "
+         "((Select c1.* From c1 Union Select x, y, c From u) Except Select p, q From v) Select c2.* From c2"},
+        {"v",
+         {"a,b", "a,b", "a,b"},
+         "With c0 As (Select a, b From t), c1 As (Select c0.* From c0 Union Select a, b From w Union All "
+         "Select a, b From w2), c2 As "
+         "((Select c1.* From c1 Union Select x, y From u) Except Select p, q, c From v) Select c2.* From c2"},
+    };
+    auto Names = [](const TvqMetadataFieldsList *Fields) {
+        QStringList List;
+        for (int I = 0; I < Fields->GetCount(); ++I)
+            List << Fields->GetField(I)->NameStr();
+        return List.join(u',').toStdString();
+    };
+    for (const TCase &Case : Cases) {
+        Builder->SetSQL(Text);
+        const TvqSubQueriesList &CTEs = Builder->RootQuery()->ChildSubQueries();
+        ASSERT_EQ(CTEs.GetCount(), 3) << Case.Source;
+        TvqUnionSubQuery *Member = nullptr;
+        for (int C = 0; C < CTEs.GetCount(); ++C) {
+            ASSERT_TRUE(CTEs.GetItem(C)->IsCTE()) << Case.Source;
+            EXPECT_EQ(Names(CTEs.GetItem(C)->OutputFields()), "a,b") << Case.Source << " c" << C;
+            for (TvqUnionSubQuery *Union : CTEs.GetItem(C)->UnionSubQueries()) {
+                QList<TvqDatasource *> Boxes;
+                Union->DatasourceGroup()->CollectDatasources(Boxes);
+                if (Boxes.size() == 1 && Boxes[0]->GetNameInQuery() == QLatin1String(Case.Source))
+                    Member = Union;
+            }
+        }
+        ASSERT_NE(Member, nullptr) << Case.Source;
+        TvqSelectList *List = Member->SelectList();
+        TvqSelectItem *Row = List->GetItem(List->GetCount() - 1);
+        ASSERT_FALSE(Row->Expression()) << Case.Source;
+        Row->SetExpressionText(QStringLiteral("c"));
+        Row->SetOutput(true);
+        for (int C = 0; C < CTEs.GetCount(); ++C)
+            EXPECT_EQ(Names(CTEs.GetItem(C)->OutputFields()), Case.Fields[C]) << Case.Source << " c" << C;
+        EXPECT_EQ(Names(Datasources().first()->FromSource()->Fields()), Case.Fields[2]) << Case.Source;
+        EXPECT_EQ(Builder->GetSQL().toStdString(), Case.Sql) << Case.Source;
+    }
+}
+
 // Every level of a nesting binds its names in the scope of the blocks around it: a level takes the scope
 // kept for the block around it and adds its own boxes instead of walking every level up to the top, so
 // loading n levels looks at the FROM items in steps linear in n (a walk per level was n squared).
