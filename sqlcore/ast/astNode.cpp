@@ -756,6 +756,9 @@ constexpr std::uintptr_t kWritesItself = 1;
 struct TWriterAnswers
 {
     std::atomic<std::uintptr_t> Places[kWriterPlaces];
+    // Whether a place holds an answer: a context made and freed between two dialect changes empties a
+    // table that its predecessor left empty, and a builder made for each statement does that three times.
+    std::atomic<bool> Written{false};
 };
 TWriterAnswers GNoAnswers;
 std::atomic<TWriterAnswers *> GWriterAnswers[kFastContexts];
@@ -765,6 +768,15 @@ std::atomic<TWriterAnswers *> GWriterAnswers[kFastContexts];
 inline std::atomic<std::uintptr_t> &AnswerPlace(uint32_t ContextNumber, std::size_t Place)
 {
     return GWriterAnswers[ContextNumber].load(std::memory_order_relaxed)->Places[Place];
+}
+
+// Keeps Answer at Place of the context's table (never number 0's).
+inline void KeepAnswer(uint32_t ContextNumber, std::size_t Place, std::uintptr_t Answer)
+{
+    TWriterAnswers *Table = GWriterAnswers[ContextNumber].load(std::memory_order_relaxed);
+    Table->Places[Place].store(Answer, std::memory_order_relaxed);
+    if (!Table->Written.load(std::memory_order_relaxed))
+        Table->Written.store(true, std::memory_order_relaxed);
 }
 } // namespace
 
@@ -778,9 +790,12 @@ void astForgetWritesItself(uint32_t Number) noexcept
 {
     if (Number == 0 || Number >= kFastContexts)
         return;
-    if (TWriterAnswers *Table = GWriterAnswers[Number].load(std::memory_order_acquire))
-        for (std::atomic<std::uintptr_t> &Place : Table->Places)
-            Place.store(0, std::memory_order_relaxed);
+    TWriterAnswers *Table = GWriterAnswers[Number].load(std::memory_order_acquire);
+    if (!Table || !Table->Written.load(std::memory_order_relaxed))
+        return;
+    for (std::atomic<std::uintptr_t> &Place : Table->Places)
+        Place.store(0, std::memory_order_relaxed);
+    Table->Written.store(false, std::memory_order_relaxed);
 }
 
 void astWriteNodeOfClass(TastNodeBase *Base, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
@@ -816,10 +831,9 @@ void astWriteNodeOfClass(TastNodeBase *Base, TSQLBuilder *Builder, TSQLBuilderSe
             // something asks for it. Most classes have no extender in the context's dialect, which the class
             // itself says. The node stays pending (a later ask settles it): it is seldom written twice.
             const TastClass &NodeClass = ClassType();
-            std::atomic<std::uintptr_t> *Kept = Ctx && NodeClass.WriterPlace() != 0
-                                                    ? &AnswerPlace(FContextNumber, NodeClass.WriterPlace())
-                                                    : nullptr;
-            const std::uintptr_t Known = Kept ? Kept->load(std::memory_order_relaxed) : 0;
+            const std::size_t KeptPlace = Ctx ? NodeClass.WriterPlace() : 0;
+            const std::uintptr_t Known =
+                KeptPlace != 0 ? AnswerPlace(FContextNumber, KeptPlace).load(std::memory_order_relaxed) : 0;
             if (Known != 0) {
                 if (Known != kWritesItself && !reinterpret_cast<TastWritesAsNode>(Known)(*this))
                     Ext = Extender();
@@ -830,10 +844,10 @@ void astWriteNodeOfClass(TastNodeBase *Base, TSQLBuilder *Builder, TSQLBuilderSe
                 const TPendingExtender Found = Answer.Found;
                 if (Found == TPendingExtender::None && FContextIndex != TastContextBase::kUnregistered)
                     FExtenderPending = false;
-                if (Kept && (Found == TPendingExtender::None || Found == TPendingExtender::Optional))
-                    Kept->store(kWritesItself, std::memory_order_relaxed);
-                else if (Kept && Answer.Test)
-                    Kept->store(reinterpret_cast<std::uintptr_t>(Answer.Test), std::memory_order_relaxed);
+                if (KeptPlace != 0 && (Found == TPendingExtender::None || Found == TPendingExtender::Optional))
+                    KeepAnswer(FContextNumber, KeptPlace, kWritesItself);
+                else if (KeptPlace != 0 && Answer.Test)
+                    KeepAnswer(FContextNumber, KeptPlace, reinterpret_cast<std::uintptr_t>(Answer.Test));
                 if (Found == TPendingExtender::Writes)
                     Ext = Extender();
             }
@@ -843,7 +857,7 @@ void astWriteNodeOfClass(TastNodeBase *Base, TSQLBuilder *Builder, TSQLBuilderSe
             // class has none in this dialect.
             if (!Ext && !FExtenderPending && Ctx)
                 if (const uint32_t Place = ClassType().WriterPlace(); Place != 0)
-                    AnswerPlace(FContextNumber, Place).store(kWritesItself, std::memory_order_relaxed);
+                    KeepAnswer(FContextNumber, Place, kWritesItself);
         }
         if (Ext)
             Ext->BuildNodeSQL(this, Builder, Format);
