@@ -274,6 +274,8 @@ const TastClass *TastContextBase::RememberExtenderClass(const TastClass &NodeCla
 {
     const TastClass *Class = FindExtenderClass(NodeClass);
     StoreExtenderAnswer(FExtenderAnswers[ExtenderAnswerPlace(NodeClass)], &NodeClass, Class);
+    if (!FExtenderAnswersKept.load(std::memory_order_relaxed))
+        FExtenderAnswersKept.store(true, std::memory_order_relaxed);
     if (!Class)
         NodeClass.SetNoExtenderEpoch(FExtenderEpoch);
     return Class;
@@ -284,8 +286,11 @@ void TastContextBase::NotifyNodesSyntaxProviderChanged()
     // The dialect's answers may differ now.
     FExtenderEpoch = NewExtenderEpoch();
     astForgetWritesItself(FNumber);
-    for (TExtenderAnswer &Answer : FExtenderAnswers)
-        StoreExtenderAnswer(Answer, nullptr, nullptr);
+    if (FExtenderAnswersKept.load(std::memory_order_relaxed)) {
+        for (TExtenderAnswer &Answer : FExtenderAnswers)
+            StoreExtenderAnswer(Answer, nullptr, nullptr);
+        FExtenderAnswersKept.store(false, std::memory_order_relaxed);
+    }
     // Indexes, not iterators, and the lock only around each read: a node may create nodes (new
     // extenders) while it is notified.
     for (std::size_t I = 0;; ++I) {

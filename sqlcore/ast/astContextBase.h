@@ -330,6 +330,9 @@ private:
                              const TastClass *ExtenderClass) const;
 
     mutable TExtenderAnswer FExtenderAnswers[kExtenderAnswers];
+    // Whether a place holds an answer since the places were last emptied: a context given its first
+    // dialect, or one that found nothing since its last, has nothing to forget.
+    mutable std::atomic<bool> FExtenderAnswersKept{false};
     // The registry's slots, in pages of kPageSlots so that it grows without copying and by no more than
     // a page: an entry holds its node, or for a free slot the next free one (odd, which no node address
     // is), so the free slots need no list of their own.
