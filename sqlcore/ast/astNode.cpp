@@ -756,10 +756,14 @@ constexpr std::uintptr_t kWritesItself = 1;
 struct TWriterAnswers
 {
     std::atomic<std::uintptr_t> Places[kWriterPlaces];
-    // Whether a place holds an answer: a context made and freed between two dialect changes empties a
-    // table that its predecessor left empty, and a builder made for each statement does that three times.
-    std::atomic<bool> Written{false};
+    // The places given an answer since the table was last emptied, the first kNoted of them: a statement
+    // writes nodes of a few dozen classes, and a builder made for each statement empties its table twice
+    // (once already empty), so only those places are emptied; past kNoted, all of them are.
+    static constexpr uint32_t kNoted = 256;
+    std::atomic<uint32_t> NotedCount{0};
+    std::atomic<uint16_t> Noted[kNoted];
 };
+static_assert(kWriterPlaces <= 65536, "a noted place is 16 bits");
 TWriterAnswers GNoAnswers;
 std::atomic<TWriterAnswers *> GWriterAnswers[kFastContexts];
 [[maybe_unused]] const bool GNoAnswersSet =
@@ -774,9 +778,16 @@ inline std::atomic<std::uintptr_t> &AnswerPlace(uint32_t ContextNumber, std::siz
 inline void KeepAnswer(uint32_t ContextNumber, std::size_t Place, std::uintptr_t Answer)
 {
     TWriterAnswers *Table = GWriterAnswers[ContextNumber].load(std::memory_order_relaxed);
-    Table->Places[Place].store(Answer, std::memory_order_relaxed);
-    if (!Table->Written.load(std::memory_order_relaxed))
-        Table->Written.store(true, std::memory_order_relaxed);
+    std::atomic<std::uintptr_t> &Kept = Table->Places[Place];
+    const std::uintptr_t Old = Kept.load(std::memory_order_relaxed);
+    if (Old == Answer)
+        return;
+    Kept.store(Answer, std::memory_order_relaxed);
+    // Two threads that both find the place empty note it twice: that costs only room.
+    if (Old == 0)
+        if (const uint32_t N = Table->NotedCount.fetch_add(1, std::memory_order_relaxed);
+            N < TWriterAnswers::kNoted)
+            Table->Noted[N].store(static_cast<uint16_t>(Place), std::memory_order_relaxed);
 }
 } // namespace
 
@@ -791,11 +802,18 @@ void astForgetWritesItself(uint32_t Number) noexcept
     if (Number == 0 || Number >= kFastContexts)
         return;
     TWriterAnswers *Table = GWriterAnswers[Number].load(std::memory_order_acquire);
-    if (!Table || !Table->Written.load(std::memory_order_relaxed))
+    const uint32_t Count = Table ? Table->NotedCount.load(std::memory_order_relaxed) : 0;
+    if (Count == 0)
         return;
-    for (std::atomic<std::uintptr_t> &Place : Table->Places)
-        Place.store(0, std::memory_order_relaxed);
-    Table->Written.store(false, std::memory_order_relaxed);
+    if (Count > TWriterAnswers::kNoted) {
+        for (std::atomic<std::uintptr_t> &Place : Table->Places)
+            Place.store(0, std::memory_order_relaxed);
+    } else {
+        for (uint32_t I = 0; I < Count; ++I)
+            Table->Places[Table->Noted[I].load(std::memory_order_relaxed)].store(0,
+                                                                                 std::memory_order_relaxed);
+    }
+    Table->NotedCount.store(0, std::memory_order_relaxed);
 }
 
 void astWriteNodeOfClass(TastNodeBase *Base, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
@@ -844,7 +862,8 @@ void astWriteNodeOfClass(TastNodeBase *Base, TSQLBuilder *Builder, TSQLBuilderSe
                 const TPendingExtender Found = Answer.Found;
                 if (Found == TPendingExtender::None && FContextIndex != TastContextBase::kUnregistered)
                     FExtenderPending = false;
-                if (KeptPlace != 0 && (Found == TPendingExtender::None || Found == TPendingExtender::Optional))
+                if (KeptPlace != 0 &&
+                    (Found == TPendingExtender::None || Found == TPendingExtender::Optional))
                     KeepAnswer(FContextNumber, KeptPlace, kWritesItself);
                 else if (KeptPlace != 0 && Answer.Test)
                     KeepAnswer(FContextNumber, KeptPlace, reinterpret_cast<std::uintptr_t>(Answer.Test));

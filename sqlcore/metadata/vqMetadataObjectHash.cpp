@@ -56,7 +56,8 @@ TvqMetadataObjectHashBucket *TvqMetadataObjectHash::BucketOfKeyHash(const QStrin
     return GetBucket(Hash);
 }
 
-const TvqMetadataObjectHashBucket *TvqMetadataObjectHash::ListedBucket(const QString &Key, uint32_t Hash) const
+const TvqMetadataObjectHashBucket *TvqMetadataObjectHash::ListedBucket(const QString &Key,
+                                                                       uint32_t Hash) const
 {
     if (FBuckets.empty())
         return nullptr;
