@@ -62,28 +62,29 @@ TastContextBase::TastContextBase() : FExtenderEpoch(NewExtenderEpoch())
     GByNumber[FNumber] = this;
 }
 
-TSQLBuilder *TastContextBase::MakePreset(int Which) const
+TSQLBuilder *TastContextBase::MakePreset(TPreset Which) const
 {
     auto Made = std::make_unique<TSQLBuilderFast>();
     Made->SetParenthesizeANDGroups(false);
     Made->SetParenthesizeSingleCriterion(false);
     switch (Which) {
-    case 1: // quoted
+    case prQuoted:
         Made->SetQuoteIdentifiers(icAll);
         break;
-    case 3: // expanded
-    case 4: // expanded, unquoted
+    case prExpanded:
+    case prExpandedUnquoted:
         Made->SetUseAltNames(false);
         Made->SetExpandVirtualFields(true);
         Made->SetExpandVirtualObjects(true);
-        if (Which == 4)
+        if (Which == prExpandedUnquoted)
             Made->SetQuoteIdentifiers(icNone);
         break;
-    case 2: // unquoted
-    case 5: // plain
+    case prUnquoted:
+    case prPlain:
         Made->SetQuoteIdentifiers(icNone);
         break;
-    default:
+    case prDefault:
+    case prCount:
         break;
     }
     TSQLBuilder *Expected = nullptr;
