@@ -167,7 +167,9 @@ TvqQueryBuilder::~TvqQueryBuilder()
     FQueryStatistics.reset();
     FParameters.reset();
     FTrashList.clear();
-    FContext->SetSyntaxProvider(nullptr);
+    // The context leaves its provider quietly as it goes, last: a change of dialect now would only have
+    // the metadata container's few nodes re-check their names and the context drop its caches twice, with
+    // no listener left to tell.
     FContext->SetMetadataContainer(nullptr);
     FMetadataContainer.reset();
 }

@@ -13,21 +13,27 @@ QStringList Names(std::initializer_list<const char *> Names)
 
 } // namespace
 
+// Each list is made once and shared: a context asks for them as it is given the dialect, and a builder made
+// for each statement makes a context each time.
 QStringList PgSQLAsteriskAggregateFunctions()
 {
-    return Names({"Count"});
+    static const QStringList names = Names({"Count"});
+    return names;
 }
 
 QStringList PgSQLAggregateFunctions()
 {
-    return Names({"Avg", "Bit_And", "Bit_Or", "Bool_And", "Bool_Or", "Count", "Every", "Max", "Min", "StdDev",
-                  "Sum", "Variance"});
+    static const QStringList names = Names({"Avg", "Bit_And", "Bit_Or", "Bool_And", "Bool_Or", "Count",
+                                            "Every", "Max", "Min", "StdDev", "Sum", "Variance"});
+    return names;
 }
 
 QStringList PgSQLOtherAggregateFunctions()
 {
-    return Names({"Corr", "Covar_Pop", "Covar_Samp", "Regr_AvgX", "Regr_AvgY", "Regr_Count", "Regr_Intercept",
-                  "Regr_R2", "Regr_Slope", "Regr_SXX", "Regr_SXY", "Regr_SYY", "String_Agg"});
+    static const QStringList names =
+        Names({"Corr", "Covar_Pop", "Covar_Samp", "Regr_AvgX", "Regr_AvgY", "Regr_Count", "Regr_Intercept",
+               "Regr_R2", "Regr_Slope", "Regr_SXX", "Regr_SXY", "Regr_SYY", "String_Agg"});
+    return names;
 }
 
 QStringList PgSQLBuiltinFunctionNames()
@@ -387,7 +393,9 @@ QStringList PgSQLBuiltinFunctionNames()
 
 QStringList PgSQLUnionOperators()
 {
-    return Names({"Union", "Union All", "Except", "Except All", "Intersect", "Intersect All"});
+    static const QStringList names =
+        Names({"Union", "Union All", "Except", "Except All", "Intersect", "Intersect All"});
+    return names;
 }
 
 bool PgSQLIsSizelessType(const QString &TypeName)

@@ -62,28 +62,29 @@ TastContextBase::TastContextBase() : FExtenderEpoch(NewExtenderEpoch())
     GByNumber[FNumber] = this;
 }
 
-TSQLBuilder *TastContextBase::MakePreset(int Which) const
+TSQLBuilder *TastContextBase::MakePreset(TPreset Which) const
 {
     auto Made = std::make_unique<TSQLBuilderFast>();
     Made->SetParenthesizeANDGroups(false);
     Made->SetParenthesizeSingleCriterion(false);
     switch (Which) {
-    case 1: // quoted
+    case prQuoted:
         Made->SetQuoteIdentifiers(icAll);
         break;
-    case 3: // expanded
-    case 4: // expanded, unquoted
+    case prExpanded:
+    case prExpandedUnquoted:
         Made->SetUseAltNames(false);
         Made->SetExpandVirtualFields(true);
         Made->SetExpandVirtualObjects(true);
-        if (Which == 4)
+        if (Which == prExpandedUnquoted)
             Made->SetQuoteIdentifiers(icNone);
         break;
-    case 2: // unquoted
-    case 5: // plain
+    case prUnquoted:
+    case prPlain:
         Made->SetQuoteIdentifiers(icNone);
         break;
-    default:
+    case prDefault:
+    case prCount:
         break;
     }
     TSQLBuilder *Expected = nullptr;
@@ -274,6 +275,8 @@ const TastClass *TastContextBase::RememberExtenderClass(const TastClass &NodeCla
 {
     const TastClass *Class = FindExtenderClass(NodeClass);
     StoreExtenderAnswer(FExtenderAnswers[ExtenderAnswerPlace(NodeClass)], &NodeClass, Class);
+    if (!FExtenderAnswersKept.load(std::memory_order_relaxed))
+        FExtenderAnswersKept.store(true, std::memory_order_relaxed);
     if (!Class)
         NodeClass.SetNoExtenderEpoch(FExtenderEpoch);
     return Class;
@@ -284,8 +287,11 @@ void TastContextBase::NotifyNodesSyntaxProviderChanged()
     // The dialect's answers may differ now.
     FExtenderEpoch = NewExtenderEpoch();
     astForgetWritesItself(FNumber);
-    for (TExtenderAnswer &Answer : FExtenderAnswers)
-        StoreExtenderAnswer(Answer, nullptr, nullptr);
+    if (FExtenderAnswersKept.load(std::memory_order_relaxed)) {
+        for (TExtenderAnswer &Answer : FExtenderAnswers)
+            StoreExtenderAnswer(Answer, nullptr, nullptr);
+        FExtenderAnswersKept.store(false, std::memory_order_relaxed);
+    }
     // Indexes, not iterators, and the lock only around each read: a node may create nodes (new
     // extenders) while it is notified.
     for (std::size_t I = 0;; ++I) {

@@ -259,12 +259,12 @@ public:
     virtual const TSQLIdentifiersCollection *DefaultSchemas() const { return nullptr; }
 
     // The six builder presets (all fast, one-line builders; no automatic brackets).
-    TSQLBuilder *DefaultSQLBuilder() const { return Preset(0); }
-    TSQLBuilder *QuotedSQLBuilder() const { return Preset(1); }
-    TSQLBuilder *UnquotedSQLBuilder() const { return Preset(2); }
-    TSQLBuilder *ExpandedSQLBuilder() const { return Preset(3); }
-    TSQLBuilder *ExpandedUnquotedSQLBuilder() const { return Preset(4); }
-    TSQLBuilder *PlainSQLBuilder() const { return Preset(5); }
+    TSQLBuilder *DefaultSQLBuilder() const { return Preset(prDefault); }
+    TSQLBuilder *QuotedSQLBuilder() const { return Preset(prQuoted); }
+    TSQLBuilder *UnquotedSQLBuilder() const { return Preset(prUnquoted); }
+    TSQLBuilder *ExpandedSQLBuilder() const { return Preset(prExpanded); }
+    TSQLBuilder *ExpandedUnquotedSQLBuilder() const { return Preset(prExpandedUnquoted); }
+    TSQLBuilder *PlainSQLBuilder() const { return Preset(prPlain); }
 
 protected:
     // Whether the nodes made from now on take registry slots (the default); set before any is made.
@@ -330,6 +330,9 @@ private:
                              const TastClass *ExtenderClass) const;
 
     mutable TExtenderAnswer FExtenderAnswers[kExtenderAnswers];
+    // Whether a place holds an answer since the places were last emptied: a context given its first
+    // dialect, or one that found nothing since its last, has nothing to forget.
+    mutable std::atomic<bool> FExtenderAnswersKept{false};
     // The registry's slots, in pages of kPageSlots so that it grows without copying and by no more than
     // a page: an entry holds its node, or for a free slot the next free one (odd, which no node address
     // is), so the free slots need no list of their own.
@@ -385,12 +388,13 @@ private:
     // Each preset is made at its first use: a context uses two or three of them, and a builder's format
     // objects cost more to make and free than a short statement's parse. Made on any thread; the first
     // one put in place is kept.
-    TSQLBuilder *Preset(int Which) const
+    enum TPreset { prDefault, prQuoted, prUnquoted, prExpanded, prExpandedUnquoted, prPlain, prCount };
+    TSQLBuilder *Preset(TPreset Which) const
     {
         if (TSQLBuilder *Made = FPresets[Which].load(std::memory_order_acquire)) [[likely]]
             return Made;
         return MakePreset(Which);
     }
-    TSQLBuilder *MakePreset(int Which) const;
-    mutable std::atomic<TSQLBuilder *> FPresets[6] = {};
+    TSQLBuilder *MakePreset(TPreset Which) const;
+    mutable std::atomic<TSQLBuilder *> FPresets[prCount] = {};
 };

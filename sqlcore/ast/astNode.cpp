@@ -756,7 +756,14 @@ constexpr std::uintptr_t kWritesItself = 1;
 struct TWriterAnswers
 {
     std::atomic<std::uintptr_t> Places[kWriterPlaces];
+    // The places given an answer since the table was last emptied, the first kNoted of them: a statement
+    // writes nodes of a few dozen classes, and a builder made for each statement empties its table twice
+    // (once already empty), so only those places are emptied; past kNoted, all of them are.
+    static constexpr uint32_t kNoted = 256;
+    std::atomic<uint32_t> NotedCount{0};
+    std::atomic<uint16_t> Noted[kNoted];
 };
+static_assert(kWriterPlaces <= 65536, "a noted place is 16 bits");
 TWriterAnswers GNoAnswers;
 std::atomic<TWriterAnswers *> GWriterAnswers[kFastContexts];
 [[maybe_unused]] const bool GNoAnswersSet =
@@ -765,6 +772,22 @@ std::atomic<TWriterAnswers *> GWriterAnswers[kFastContexts];
 inline std::atomic<std::uintptr_t> &AnswerPlace(uint32_t ContextNumber, std::size_t Place)
 {
     return GWriterAnswers[ContextNumber].load(std::memory_order_relaxed)->Places[Place];
+}
+
+// Keeps Answer at Place of the context's table (never number 0's).
+inline void KeepAnswer(uint32_t ContextNumber, std::size_t Place, std::uintptr_t Answer)
+{
+    TWriterAnswers *Table = GWriterAnswers[ContextNumber].load(std::memory_order_relaxed);
+    std::atomic<std::uintptr_t> &Kept = Table->Places[Place];
+    const std::uintptr_t Old = Kept.load(std::memory_order_relaxed);
+    if (Old == Answer)
+        return;
+    Kept.store(Answer, std::memory_order_relaxed);
+    // Two threads that both find the place empty note it twice: that costs only room.
+    if (Old == 0)
+        if (const uint32_t N = Table->NotedCount.fetch_add(1, std::memory_order_relaxed);
+            N < TWriterAnswers::kNoted)
+            Table->Noted[N].store(static_cast<uint16_t>(Place), std::memory_order_relaxed);
 }
 } // namespace
 
@@ -778,9 +801,19 @@ void astForgetWritesItself(uint32_t Number) noexcept
 {
     if (Number == 0 || Number >= kFastContexts)
         return;
-    if (TWriterAnswers *Table = GWriterAnswers[Number].load(std::memory_order_acquire))
+    TWriterAnswers *Table = GWriterAnswers[Number].load(std::memory_order_acquire);
+    const uint32_t Count = Table ? Table->NotedCount.load(std::memory_order_relaxed) : 0;
+    if (Count == 0)
+        return;
+    if (Count > TWriterAnswers::kNoted) {
         for (std::atomic<std::uintptr_t> &Place : Table->Places)
             Place.store(0, std::memory_order_relaxed);
+    } else {
+        for (uint32_t I = 0; I < Count; ++I)
+            Table->Places[Table->Noted[I].load(std::memory_order_relaxed)].store(0,
+                                                                                 std::memory_order_relaxed);
+    }
+    Table->NotedCount.store(0, std::memory_order_relaxed);
 }
 
 void astWriteNodeOfClass(TastNodeBase *Base, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
@@ -816,10 +849,9 @@ void astWriteNodeOfClass(TastNodeBase *Base, TSQLBuilder *Builder, TSQLBuilderSe
             // something asks for it. Most classes have no extender in the context's dialect, which the class
             // itself says. The node stays pending (a later ask settles it): it is seldom written twice.
             const TastClass &NodeClass = ClassType();
-            std::atomic<std::uintptr_t> *Kept = Ctx && NodeClass.WriterPlace() != 0
-                                                    ? &AnswerPlace(FContextNumber, NodeClass.WriterPlace())
-                                                    : nullptr;
-            const std::uintptr_t Known = Kept ? Kept->load(std::memory_order_relaxed) : 0;
+            const std::size_t KeptPlace = Ctx ? NodeClass.WriterPlace() : 0;
+            const std::uintptr_t Known =
+                KeptPlace != 0 ? AnswerPlace(FContextNumber, KeptPlace).load(std::memory_order_relaxed) : 0;
             if (Known != 0) {
                 if (Known != kWritesItself && !reinterpret_cast<TastWritesAsNode>(Known)(*this))
                     Ext = Extender();
@@ -830,10 +862,11 @@ void astWriteNodeOfClass(TastNodeBase *Base, TSQLBuilder *Builder, TSQLBuilderSe
                 const TPendingExtender Found = Answer.Found;
                 if (Found == TPendingExtender::None && FContextIndex != TastContextBase::kUnregistered)
                     FExtenderPending = false;
-                if (Kept && (Found == TPendingExtender::None || Found == TPendingExtender::Optional))
-                    Kept->store(kWritesItself, std::memory_order_relaxed);
-                else if (Kept && Answer.Test)
-                    Kept->store(reinterpret_cast<std::uintptr_t>(Answer.Test), std::memory_order_relaxed);
+                if (KeptPlace != 0 &&
+                    (Found == TPendingExtender::None || Found == TPendingExtender::Optional))
+                    KeepAnswer(FContextNumber, KeptPlace, kWritesItself);
+                else if (KeptPlace != 0 && Answer.Test)
+                    KeepAnswer(FContextNumber, KeptPlace, reinterpret_cast<std::uintptr_t>(Answer.Test));
                 if (Found == TPendingExtender::Writes)
                     Ext = Extender();
             }
@@ -843,7 +876,7 @@ void astWriteNodeOfClass(TastNodeBase *Base, TSQLBuilder *Builder, TSQLBuilderSe
             // class has none in this dialect.
             if (!Ext && !FExtenderPending && Ctx)
                 if (const uint32_t Place = ClassType().WriterPlace(); Place != 0)
-                    AnswerPlace(FContextNumber, Place).store(kWritesItself, std::memory_order_relaxed);
+                    KeepAnswer(FContextNumber, Place, kWritesItself);
         }
         if (Ext)
             Ext->BuildNodeSQL(this, Builder, Format);

@@ -81,7 +81,7 @@ void TSQLBuilderConditionFormat::SetIndentNestedConditions(int Value)
 }
 
 TSQLBuilderFromClauseFormat::TSQLBuilderFromClauseFormat(TvqUpdatablePersistent *Parent)
-    : TvqUpdatablePersistent(Parent), FJoinConditionFormat(std::make_unique<TSQLBuilderConditionFormat>(this))
+    : TvqUpdatablePersistent(Parent), FJoinConditionFormat(this)
 {
 }
 
@@ -99,7 +99,7 @@ void TSQLBuilderFromClauseFormat::Assign(const TPersistent *Source)
         SetNewLineAfterJoin(Src->FNewLineAfterJoin);
         SetNewLineBeforeComma(Src->FNewLineBeforeComma);
         SetNewLineBeforeJoinExpression(Src->FNewLineBeforeJoinExpression);
-        SetJoinConditionFormat(Src->FJoinConditionFormat.get());
+        SetJoinConditionFormat(&Src->FJoinConditionFormat);
     });
 }
 
@@ -125,17 +125,12 @@ void TSQLBuilderFromClauseFormat::SetNewLineBeforeJoinExpression(bool Value)
 
 void TSQLBuilderFromClauseFormat::SetJoinConditionFormat(const TSQLBuilderConditionFormat *Value)
 {
-    FJoinConditionFormat->Assign(Value);
+    FJoinConditionFormat.Assign(Value);
 }
 
 TSQLBuilderSelectFormat::TSQLBuilderSelectFormat(TvqUpdatablePersistent *Parent)
-    : TvqUpdatablePersistent(Parent), FSelectListFormat(std::make_unique<TSQLBuilderItemsListFormat>(this)),
-      FFromClauseFormat(std::make_unique<TSQLBuilderFromClauseFormat>(this)),
-      FWhereFormat(std::make_unique<TSQLBuilderConditionFormat>(this)),
-      FGroupByFormat(std::make_unique<TSQLBuilderItemsListFormat>(this)),
-      FHavingFormat(std::make_unique<TSQLBuilderConditionFormat>(this)),
-      FWindowFormat(std::make_unique<TSQLBuilderItemsListFormat>(this)),
-      FOrderByFormat(std::make_unique<TSQLBuilderItemsListFormat>(this))
+    : TvqUpdatablePersistent(Parent), FSelectListFormat(this), FFromClauseFormat(this), FWhereFormat(this),
+      FGroupByFormat(this), FHavingFormat(this), FWindowFormat(this), FOrderByFormat(this)
 {
 }
 

@@ -60,7 +60,7 @@ public:
     bool NewLineBeforeJoinExpression() const { return FNewLineBeforeJoinExpression; }
     void SetNewLineBeforeJoinExpression(bool Value);
     // ON conditions.
-    TSQLBuilderConditionFormat *JoinConditionFormat() const { return FJoinConditionFormat.get(); }
+    TSQLBuilderConditionFormat *JoinConditionFormat() const { return &FJoinConditionFormat; }
     void SetJoinConditionFormat(const TSQLBuilderConditionFormat *Value);
 
 private:
@@ -68,7 +68,8 @@ private:
     bool FNewLineAfterJoin = false;
     bool FNewLineBeforeComma = false;
     bool FNewLineBeforeJoinExpression = false;
-    std::unique_ptr<TSQLBuilderConditionFormat> FJoinConditionFormat;
+    // Held in place, as the select format's parts are.
+    mutable TSQLBuilderConditionFormat FJoinConditionFormat;
 };
 
 // How one SELECT (main query, sub-query in an expression, derived table or CTE) is laid out.
@@ -92,32 +93,34 @@ public:
     int IndentGlobal() const { return FIndentGlobal; }
     void SetIndentGlobal(int Value);
 
-    TSQLBuilderItemsListFormat *SelectListFormat() const { return FSelectListFormat.get(); }
-    TSQLBuilderFromClauseFormat *FromClauseFormat() const { return FFromClauseFormat.get(); }
-    TSQLBuilderConditionFormat *WhereFormat() const { return FWhereFormat.get(); }
-    TSQLBuilderItemsListFormat *GroupByFormat() const { return FGroupByFormat.get(); }
-    TSQLBuilderConditionFormat *HavingFormat() const { return FHavingFormat.get(); }
-    TSQLBuilderItemsListFormat *WindowFormat() const { return FWindowFormat.get(); }
-    TSQLBuilderItemsListFormat *OrderByFormat() const { return FOrderByFormat.get(); }
+    TSQLBuilderItemsListFormat *SelectListFormat() const { return &FSelectListFormat; }
+    TSQLBuilderFromClauseFormat *FromClauseFormat() const { return &FFromClauseFormat; }
+    TSQLBuilderConditionFormat *WhereFormat() const { return &FWhereFormat; }
+    TSQLBuilderItemsListFormat *GroupByFormat() const { return &FGroupByFormat; }
+    TSQLBuilderConditionFormat *HavingFormat() const { return &FHavingFormat; }
+    TSQLBuilderItemsListFormat *WindowFormat() const { return &FWindowFormat; }
+    TSQLBuilderItemsListFormat *OrderByFormat() const { return &FOrderByFormat; }
     // Sub-format setters copy the given format into the owned one.
-    void SetSelectListFormat(const TSQLBuilderItemsListFormat *Value) { FSelectListFormat->Assign(Value); }
-    void SetFromClauseFormat(const TSQLBuilderFromClauseFormat *Value) { FFromClauseFormat->Assign(Value); }
-    void SetWhereFormat(const TSQLBuilderConditionFormat *Value) { FWhereFormat->Assign(Value); }
-    void SetGroupByFormat(const TSQLBuilderItemsListFormat *Value) { FGroupByFormat->Assign(Value); }
-    void SetHavingFormat(const TSQLBuilderConditionFormat *Value) { FHavingFormat->Assign(Value); }
-    void SetWindowFormat(const TSQLBuilderItemsListFormat *Value) { FWindowFormat->Assign(Value); }
-    void SetOrderByFormat(const TSQLBuilderItemsListFormat *Value) { FOrderByFormat->Assign(Value); }
+    void SetSelectListFormat(const TSQLBuilderItemsListFormat *Value) { FSelectListFormat.Assign(Value); }
+    void SetFromClauseFormat(const TSQLBuilderFromClauseFormat *Value) { FFromClauseFormat.Assign(Value); }
+    void SetWhereFormat(const TSQLBuilderConditionFormat *Value) { FWhereFormat.Assign(Value); }
+    void SetGroupByFormat(const TSQLBuilderItemsListFormat *Value) { FGroupByFormat.Assign(Value); }
+    void SetHavingFormat(const TSQLBuilderConditionFormat *Value) { FHavingFormat.Assign(Value); }
+    void SetWindowFormat(const TSQLBuilderItemsListFormat *Value) { FWindowFormat.Assign(Value); }
+    void SetOrderByFormat(const TSQLBuilderItemsListFormat *Value) { FOrderByFormat.Assign(Value); }
 
 private:
     bool FMainPartsFromNewLine = true;
     int FIndentInPart = 2;
     bool FNewLineAfterPartKeywords = false;
-    std::unique_ptr<TSQLBuilderItemsListFormat> FSelectListFormat;
-    std::unique_ptr<TSQLBuilderFromClauseFormat> FFromClauseFormat;
-    std::unique_ptr<TSQLBuilderConditionFormat> FWhereFormat;
-    std::unique_ptr<TSQLBuilderItemsListFormat> FGroupByFormat;
-    std::unique_ptr<TSQLBuilderConditionFormat> FHavingFormat;
-    std::unique_ptr<TSQLBuilderItemsListFormat> FWindowFormat;
+    // The parts are held in place: every SQL builder has four select formats, and a builder made for each
+    // statement paid an allocation for each of their 32 parts. The getters are const, the parts are not.
+    mutable TSQLBuilderItemsListFormat FSelectListFormat;
+    mutable TSQLBuilderFromClauseFormat FFromClauseFormat;
+    mutable TSQLBuilderConditionFormat FWhereFormat;
+    mutable TSQLBuilderItemsListFormat FGroupByFormat;
+    mutable TSQLBuilderConditionFormat FHavingFormat;
+    mutable TSQLBuilderItemsListFormat FWindowFormat;
     int FIndentGlobal = 0;
-    std::unique_ptr<TSQLBuilderItemsListFormat> FOrderByFormat;
+    mutable TSQLBuilderItemsListFormat FOrderByFormat;
 };

@@ -18,7 +18,7 @@ void TvqMetadataObjectHashBucket::Remove(TvqMetadataObject *Object, bool AltName
 }
 
 TvqMetadataObjectHash::TvqMetadataObjectHash(int BucketCount)
-    : FBuckets(size_t(BucketCount > 0 ? BucketCount : 1))
+    : FBucketCount(size_t(BucketCount > 0 ? BucketCount : 1))
 {
 }
 
@@ -32,7 +32,9 @@ uint32_t TvqMetadataObjectHash::HashText(const QString &Text)
 
 TvqMetadataObjectHashBucket *TvqMetadataObjectHash::GetBucket(uint32_t H)
 {
-    const size_t index = H % uint32_t(FBuckets.size());
+    if (FBuckets.empty())
+        FBuckets.resize(FBucketCount);
+    const size_t index = H % uint32_t(FBucketCount);
     if (!FBuckets[index])
         FBuckets[index] = std::make_unique<TvqMetadataObjectHashBucket>(int(index));
     return FBuckets[index].get();
@@ -50,8 +52,16 @@ uint32_t TvqMetadataObjectHash::KeyHash(const QString &Key)
 TvqMetadataObjectHashBucket *TvqMetadataObjectHash::BucketOfKeyHash(const QString &Key, uint32_t Hash)
 {
     if (Key.isEmpty())
-        return GetBucket(uint32_t(FBuckets.size() - 1));
+        return GetBucket(uint32_t(FBucketCount - 1));
     return GetBucket(Hash);
+}
+
+const TvqMetadataObjectHashBucket *TvqMetadataObjectHash::ListedBucket(const QString &Key,
+                                                                       uint32_t Hash) const
+{
+    if (FBuckets.empty())
+        return nullptr;
+    return FBuckets[Key.isEmpty() ? FBucketCount - 1 : Hash % uint32_t(FBucketCount)].get();
 }
 
 TvqMetadataObjectHashBucket *TvqMetadataObjectHash::BucketOfText(const QString &Key)
@@ -128,16 +138,16 @@ void TvqMetadataObjectHash::Clear()
 
 void TvqMetadataObjectHash::GrowIfCrowded()
 {
-    if (FListings >= 2 * FBuckets.size())
-        Resize(FBuckets.size() * 2);
+    if (FListings >= 2 * FBucketCount)
+        Resize(FBucketCount * 2);
 }
 
 void TvqMetadataObjectHash::Reserve(size_t Listings)
 {
-    size_t size = FBuckets.size();
+    size_t size = FBucketCount;
     while (Listings > 2 * size)
         size *= 2;
-    if (size != FBuckets.size())
+    if (size != FBucketCount)
         Resize(size);
 }
 
@@ -150,13 +160,13 @@ void TvqMetadataObjectHash::Resize(size_t Size)
             entries.insert(entries.end(), bucket->Entries().begin(), bucket->Entries().end());
     std::sort(entries.begin(), entries.end(), [](const auto &A, const auto &B) { return A.Stamp < B.Stamp; });
     FBuckets.clear();
-    FBuckets.resize(Size);
+    FBucketCount = Size;
     for (const auto &entry : entries) {
         // An empty key hashes to 0 and goes to the last bucket, as BucketOfText would place it.
         TvqMetadataObjectHashBucket *bucket =
             entry.KeyHash == 0 && (entry.AltName ? entry.Object->GetAltName().isEmpty()
                                                  : vqnames::Text(entry.Object->Name()).isEmpty())
-                ? GetBucket(uint32_t(FBuckets.size() - 1))
+                ? GetBucket(uint32_t(FBucketCount - 1))
                 : GetBucket(entry.KeyHash);
         bucket->Append(entry);
         if (entry.AltName)
@@ -180,7 +190,10 @@ TvqMetadataObject *TvqMetadataObjectHash::FindByFullName(const TSQLQualifiedName
     LastPartListed = false;
     const QString key = Name && vqnames::PartCount(Name) > 0 ? vqnames::Part(Name, 0)->Text() : QString();
     const uint32_t hash = KeyHash(key);
-    for (const auto &entry : BucketOfKeyHash(key, hash)->Entries())
+    const TvqMetadataObjectHashBucket *bucket = ListedBucket(key, hash);
+    if (!bucket)
+        return nullptr;
+    for (const auto &entry : bucket->Entries())
         if (!entry.AltName && entry.KeyHash == hash && IsOfClass(entry.Object)) {
             LastPartListed = true;
             if (entry.Object->MatchesFullName(Name))
@@ -196,7 +209,10 @@ TvqMetadataObject *TvqMetadataObjectHash::FindByNameParts(const TastTokenIdentif
 {
     const QString key = vqnames::Text(Name);
     const uint32_t hash = KeyHash(key);
-    for (const auto &entry : BucketOfKeyHash(key, hash)->Entries())
+    const TvqMetadataObjectHashBucket *bucket = ListedBucket(key, hash);
+    if (!bucket)
+        return nullptr;
+    for (const auto &entry : bucket->Entries())
         if (!entry.AltName && entry.KeyHash == hash && IsOfClass(entry.Object) &&
             entry.Object->MatchesNameParts(Name, Schema, Database))
             return entry.Object;
@@ -211,7 +227,10 @@ TvqMetadataObject *TvqMetadataObjectHash::FindByAltName(TastContextBase *Context
         return nullptr;
     const QString key = vqnames::Text(AltName);
     const uint32_t hash = KeyHash(key);
-    for (const auto &entry : BucketOfKeyHash(key, hash)->Entries())
+    const TvqMetadataObjectHashBucket *bucket = ListedBucket(key, hash);
+    if (!bucket)
+        return nullptr;
+    for (const auto &entry : bucket->Entries())
         if (entry.AltName && entry.KeyHash == hash && IsOfClass(entry.Object) &&
             !entry.Object->GetAltName().isEmpty() &&
             Context->CompareIdentifiers(*entry.Object->AltNameId(), *AltName) == 0)

@@ -48,7 +48,7 @@ class TvqMetadataObjectHash
 public:
     explicit TvqMetadataObjectHash(int BucketCount);
 
-    int BucketCount() const { return int(FBuckets.size()); }
+    int BucketCount() const { return int(FBucketCount); }
 
     // Upper-cases Text, then h := rotl(h, 2) xor c over its UTF-16 code units. Kept for callers that
     // want this value; buckets are chosen with a stronger hash of the same upper-cased text.
@@ -61,6 +61,8 @@ public:
     TvqMetadataObjectHashBucket *BucketOfText(const QString &Key);
     TvqMetadataObjectHashBucket *BucketOfKeyHash(const QString &Key, uint32_t Hash);
     TvqMetadataObjectHashBucket *BucketOfName(const TSQLQualifiedName *Name);
+    // The bucket of a key text and its KeyHash if it exists, else null: lookups make no bucket.
+    const TvqMetadataObjectHashBucket *ListedBucket(const QString &Key, uint32_t Hash) const;
 
     // These expect the caller (the container) to have checked that the object is one of its own.
     void AddName(TvqMetadataObject *Object);
@@ -104,6 +106,9 @@ private:
     void GrowIfCrowded();
     void Resize(size_t Size);
 
+    // FBucketCount places, made with the first bucket: most builders' containers never list an object,
+    // and a table of empty places costs as much to make and to free as the rest of the container.
+    size_t FBucketCount;
     std::vector<std::unique_ptr<TvqMetadataObjectHashBucket>> FBuckets;
     uint64_t FNextStamp = 0;
     size_t FListings = 0;

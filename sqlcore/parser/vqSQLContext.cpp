@@ -28,6 +28,10 @@ constexpr int kMaxKeptTokens = 8192;
 
 // Places for remembered identifier answers (a power of two), in pairs.
 constexpr std::size_t kIdentifierAnswerSlots = 512;
+// A context's own table starts with this many places and doubles, up to kIdentifierAnswerSlots, rather than
+// lose an answer: a builder made for each statement asks about a few names, and the full table cost more
+// to make and free than the answers it kept.
+constexpr std::size_t kFirstIdentifierAnswerSlots = 32;
 
 // FNV-1a over the UTF-16 units: short names hash in a few cycles.
 std::size_t IdentifierSlot(const QString &Text)
@@ -39,6 +43,21 @@ std::size_t IdentifierSlot(const QString &Text)
         h *= 16777619u;
     }
     return ((h ^ (h >> 15)) & (kIdentifierAnswerSlots / 2 - 1)) * 2;
+}
+
+// Doubles a context's identifier answer places (in pairs, by IdentifierSlot), each answer going to the pair
+// of its text in the larger table, the newer of a pair still first. A pair splits in two, so none overflows.
+template <class TAnswers> void GrowIdentifierAnswers(TAnswers &Answers)
+{
+    TAnswers grown(Answers.size() * 2);
+    const std::size_t mask = grown.size() - 1;
+    for (auto &answer : Answers) {
+        if (answer.Text.isNull())
+            continue;
+        const std::size_t place = IdentifierSlot(answer.Text) & mask;
+        grown[grown[place].Text.isNull() ? place : place + 1] = std::move(answer);
+    }
+    Answers.swap(grown);
 }
 
 // The identifier answers one thread found last, in one place per hash, filed under the extender epoch of
@@ -709,9 +728,10 @@ bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
         std::lock_guard<std::mutex> guard(FLock);
         generation = FDialectGeneration.load(std::memory_order_relaxed);
         if (FIdentifierAnswers.empty())
-            FIdentifierAnswers.resize(kIdentifierAnswerSlots);
-        const TIdentifierAnswer &first = FIdentifierAnswers[at];
-        const TIdentifierAnswer &second = FIdentifierAnswers[at + 1];
+            FIdentifierAnswers.resize(kFirstIdentifierAnswerSlots);
+        const std::size_t place = at & (FIdentifierAnswers.size() - 1);
+        const TIdentifierAnswer &first = FIdentifierAnswers[place];
+        const TIdentifierAnswer &second = FIdentifierAnswers[place + 1];
         if (!first.Text.isNull() && first.Text == Source) {
             known = true;
             readable = first.Readable;
@@ -737,8 +757,12 @@ bool TvqBaseSQLContext::IsValidIdentifier(const QString &Source)
         std::lock_guard<std::mutex> guard(FLock);
         // An answer of a dialect that changed meanwhile is not kept.
         if (generation == FDialectGeneration.load(std::memory_order_relaxed) && !FIdentifierAnswers.empty()) {
-            TIdentifierAnswer &first = FIdentifierAnswers[at];
-            FIdentifierAnswers[at + 1] = std::move(first);
+            if (!FIdentifierAnswers[(at & (FIdentifierAnswers.size() - 1)) + 1].Text.isNull() &&
+                FIdentifierAnswers.size() < kIdentifierAnswerSlots)
+                GrowIdentifierAnswers(FIdentifierAnswers);
+            const std::size_t place = at & (FIdentifierAnswers.size() - 1);
+            TIdentifierAnswer &first = FIdentifierAnswers[place];
+            FIdentifierAnswers[place + 1] = std::move(first);
             first.Text = Source;
             first.Readable = readable;
         }

@@ -5,6 +5,8 @@
 #include "sqlcore/parser/vqSyntaxProvidersList.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -204,6 +206,18 @@ TEST(UniversalProvider, RememberedIdentifierAnswersMatchAFreshParse)
             EXPECT_EQ(remembering.IsValidIdentifier(name), fresh.IsValidIdentifier(name))
                 << qPrintable(name) << " round " << round;
         }
+    // Another thread has none of this thread's answers: it reads the context's own table, which grew as
+    // the names were asked.
+    std::vector<char> answers(size_t(names.size()));
+    std::thread([&] {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            answers[size_t(i)] = remembering.IsValidIdentifier(names[i]);
+    }).join();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        TvqBaseSQLContext fresh;
+        fresh.SetSyntaxProvider(&provider);
+        EXPECT_EQ(bool(answers[size_t(i)]), fresh.IsValidIdentifier(names[i])) << qPrintable(names[i]);
+    }
     EXPECT_TRUE(remembering.IsValidIdentifier("abc"));
     EXPECT_FALSE(remembering.IsValidIdentifier("select"));
     EXPECT_FALSE(remembering.IsValidIdentifier("a b"));
