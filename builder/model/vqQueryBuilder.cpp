@@ -651,7 +651,7 @@ void TvqQueryBuilder::PostThreadException(std::exception_ptr Error)
 
 void TvqQueryBuilder::ReraiseThreadExceptions()
 {
-    std::deque<std::exception_ptr> Errors;
+    std::vector<std::exception_ptr> Errors;
     {
         std::lock_guard<std::mutex> Guard(FThreadErrorsLock);
         Errors.swap(FThreadErrors);

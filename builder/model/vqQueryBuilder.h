@@ -12,11 +12,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class EvqSQLError;
 class TSQLQualifiedName;
@@ -397,7 +397,8 @@ private:
     QList<TvqNodeControl *> FProtectedControls;
     bool FFreeRequested = false;
     std::mutex FThreadErrorsLock;
-    std::deque<std::exception_ptr> FThreadErrors;
+    // A vector, not a deque: a deque allocates as it is made, and most builders never see a thread error.
+    std::vector<std::exception_ptr> FThreadErrors;
     int FUpdateCount = 0;
     bool FControlsCreated = false;
     bool FDestroying = false;
