@@ -117,12 +117,6 @@ TvqQueryBuilder::TvqQueryBuilder(QObject *Parent)
       FLinkOptions(std::make_unique<TvqLinkOptions>()), FOptionsView(std::make_unique<TvqOptionsView>()),
       FDesignPaneOptions(std::make_unique<TvqDesignPaneOptions>()),
       FDatasourceOptions(std::make_unique<TvqDatasourceOptions>()),
-      FSQLUpdatedEvent(std::make_unique<TvqNotificationEvent>()),
-      FBuilderFreeNotification(std::make_unique<TvqNotificationEvent>()),
-      FActiveSubQueryChangingEvent(std::make_unique<TvqNotificationEvent>()),
-      FActiveSubQueryChangedEvent(std::make_unique<TvqNotificationEvent>()),
-      FActiveUnionSubQueryChangingEvent(std::make_unique<TvqNotificationEvent>()),
-      FActiveUnionSubQueryChangedEvent(std::make_unique<TvqNotificationEvent>()),
       FPopupMenu(std::make_unique<TvqPopupMenu>())
 {
     // The generic dialects tell model classes apart through this chain when they pick a dialog.
@@ -157,7 +151,7 @@ TvqQueryBuilder::~TvqQueryBuilder()
     FSelectListOptions->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::AppearanceChanged>(this);
     FDestroying = true;
     try {
-        FBuilderFreeNotification->Notify(nullptr);
+        FBuilderFreeNotification.Notify(nullptr);
         ClearQuery();
     } catch (...) {
         qWarning() << "query builder teardown:" << ExceptionText(std::current_exception());
@@ -482,7 +476,7 @@ void TvqQueryBuilder::DoSQLUpdated()
 {
     if (OnSQLUpdated)
         OnSQLUpdated(this);
-    FSQLUpdatedEvent->Notify(nullptr);
+    FSQLUpdatedEvent.Notify(nullptr);
 }
 
 void TvqQueryBuilder::ResetQuery()
@@ -651,7 +645,7 @@ void TvqQueryBuilder::PostThreadException(std::exception_ptr Error)
 
 void TvqQueryBuilder::ReraiseThreadExceptions()
 {
-    std::deque<std::exception_ptr> Errors;
+    std::vector<std::exception_ptr> Errors;
     {
         std::lock_guard<std::mutex> Guard(FThreadErrorsLock);
         Errors.swap(FThreadErrors);

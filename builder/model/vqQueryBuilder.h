@@ -12,11 +12,11 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class EvqSQLError;
 class TSQLQualifiedName;
@@ -250,17 +250,17 @@ public:
     TvqDesignPaneOptions *DesignPaneOptions() const { return FDesignPaneOptions.get(); }
     TvqDatasourceOptions *DatasourceOptions() const { return FDatasourceOptions.get(); }
 
-    TvqNotificationEvent *SQLUpdatedEvent() const { return FSQLUpdatedEvent.get(); }
-    TvqNotificationEvent *BuilderFreeNotification() const { return FBuilderFreeNotification.get(); }
-    TvqNotificationEvent *ActiveSubQueryChangingEvent() const { return FActiveSubQueryChangingEvent.get(); }
-    TvqNotificationEvent *ActiveSubQueryChangedEvent() const { return FActiveSubQueryChangedEvent.get(); }
+    TvqNotificationEvent *SQLUpdatedEvent() const { return &FSQLUpdatedEvent; }
+    TvqNotificationEvent *BuilderFreeNotification() const { return &FBuilderFreeNotification; }
+    TvqNotificationEvent *ActiveSubQueryChangingEvent() const { return &FActiveSubQueryChangingEvent; }
+    TvqNotificationEvent *ActiveSubQueryChangedEvent() const { return &FActiveSubQueryChangedEvent; }
     TvqNotificationEvent *ActiveUnionSubQueryChangingEvent() const
     {
-        return FActiveUnionSubQueryChangingEvent.get();
+        return &FActiveUnionSubQueryChangingEvent;
     }
     TvqNotificationEvent *ActiveUnionSubQueryChangedEvent() const
     {
-        return FActiveUnionSubQueryChangedEvent.get();
+        return &FActiveUnionSubQueryChangedEvent;
     }
 
     // Events.
@@ -386,18 +386,21 @@ private:
     std::unique_ptr<TvqOptionsView> FOptionsView;
     std::unique_ptr<TvqDesignPaneOptions> FDesignPaneOptions;
     std::unique_ptr<TvqDatasourceOptions> FDatasourceOptions;
-    std::unique_ptr<TvqNotificationEvent> FSQLUpdatedEvent;
-    std::unique_ptr<TvqNotificationEvent> FBuilderFreeNotification;
-    std::unique_ptr<TvqNotificationEvent> FActiveSubQueryChangingEvent;
-    std::unique_ptr<TvqNotificationEvent> FActiveSubQueryChangedEvent;
-    std::unique_ptr<TvqNotificationEvent> FActiveUnionSubQueryChangingEvent;
-    std::unique_ptr<TvqNotificationEvent> FActiveUnionSubQueryChangedEvent;
+    // In place, not apart: a builder is made per window and per loaded layout. Mutable: a const builder
+    // still hands them out to subscribe to.
+    mutable TvqNotificationEvent FSQLUpdatedEvent;
+    mutable TvqNotificationEvent FBuilderFreeNotification;
+    mutable TvqNotificationEvent FActiveSubQueryChangingEvent;
+    mutable TvqNotificationEvent FActiveSubQueryChangedEvent;
+    mutable TvqNotificationEvent FActiveUnionSubQueryChangingEvent;
+    mutable TvqNotificationEvent FActiveUnionSubQueryChangedEvent;
     std::unique_ptr<TvqPopupMenu> FPopupMenu;
     std::vector<std::unique_ptr<TvqNodeControl>> FTrashList;
     QList<TvqNodeControl *> FProtectedControls;
     bool FFreeRequested = false;
     std::mutex FThreadErrorsLock;
-    std::deque<std::exception_ptr> FThreadErrors;
+    // A vector, not a deque: a deque allocates as it is made, and most builders never see a thread error.
+    std::vector<std::exception_ptr> FThreadErrors;
     int FUpdateCount = 0;
     bool FControlsCreated = false;
     bool FDestroying = false;

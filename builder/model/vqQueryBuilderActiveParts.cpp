@@ -74,7 +74,7 @@ void TvqQueryBuilder::DoActiveSubQueryChanging()
 {
     if (OnActiveSubQueryChanging)
         OnActiveSubQueryChanging(this);
-    FActiveSubQueryChangingEvent->Notify(nullptr);
+    FActiveSubQueryChangingEvent.Notify(nullptr);
     ActiveUnionSubQueryChanging();
 }
 
@@ -95,7 +95,7 @@ void TvqQueryBuilder::DoActiveSubQueryChanged()
     FSubQueryChangedPending = false;
     if (OnActiveSubQueryChanged)
         OnActiveSubQueryChanged(this);
-    FActiveSubQueryChangedEvent->Notify(nullptr);
+    FActiveSubQueryChangedEvent.Notify(nullptr);
     DoActiveUnionSubQueryChanged();
 }
 
@@ -111,7 +111,7 @@ void TvqQueryBuilder::DoActiveUnionSubQueryChanging()
 {
     if (OnActiveUnionSubQueryChanging)
         OnActiveUnionSubQueryChanging(this);
-    FActiveUnionSubQueryChangingEvent->Notify(nullptr);
+    FActiveUnionSubQueryChangingEvent.Notify(nullptr);
 }
 
 void TvqQueryBuilder::ActiveUnionSubQueryChanged()
@@ -131,7 +131,7 @@ void TvqQueryBuilder::DoActiveUnionSubQueryChanged()
     FUnionSubQueryChangedPending = false;
     if (OnActiveUnionSubQueryChanged)
         OnActiveUnionSubQueryChanged(this);
-    FActiveUnionSubQueryChangedEvent->Notify(nullptr);
+    FActiveUnionSubQueryChangedEvent.Notify(nullptr);
     UpdateSubQueryTabs();
 }
 

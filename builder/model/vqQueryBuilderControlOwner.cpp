@@ -111,8 +111,7 @@ thread_local bool GPendingLeftUnlocked = false;
 TvqQueryBuilderControlOwner::TvqQueryBuilderControlOwner(TvqQueryBuilderControlOwner *Parent,
                                                          TvqQueryBuilderControlOwner *ChangeParent,
                                                          TvqQueryBuilder *Builder)
-    : FParent(Parent), FBuilder(Builder), FFreeNotification(std::make_unique<TvqNotificationEvent>()),
-      FChangeNotification(std::make_unique<TvqNotificationEvent>())
+    : FParent(Parent), FBuilder(Builder)
 {
     if (FParent)
         FParent->FChildren.push_back(this);
@@ -157,7 +156,7 @@ void TvqQueryBuilderControlOwner::BeforeDestruction()
     PutOnDeferredLocks();
     // Listeners detach here; one that fails must not stop the teardown half-way.
     try {
-        FFreeNotification->Notify(this);
+        FFreeNotification.Notify(this);
     } catch (...) {
         if (FBuilder)
             FBuilder->HandleException(std::current_exception());
@@ -381,7 +380,7 @@ void TvqQueryBuilderControlOwner::UnlockDeliveryWalk(TvqQueryBuilderControlOwner
         MoveEpochFor(Node->FChainDepth);
         Node->DropASTNode();
         Node->AfterChanged();
-        Node->FChangeNotification->Notify(Node);
+        Node->FChangeNotification.Notify(Node);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sqlcore/ast/astNode.h"
+#include "sqlcore/common/vqEvents.h"
 #include "sqlcore/common/vqObject.h"
 
 #include <QList>
@@ -51,8 +52,8 @@ public:
     }
     const QList<TvqQueryBuilderControlOwner *> &Dependants() const { return FDependants; }
 
-    TvqNotificationEvent *FreeNotification() const { return FFreeNotification.get(); }
-    TvqNotificationEvent *ChangeNotification() const { return FChangeNotification.get(); }
+    TvqNotificationEvent *FreeNotification() const { return &FFreeNotification; }
+    TvqNotificationEvent *ChangeNotification() const { return &FChangeNotification; }
 
     // Change protocol: changes inside brackets anywhere on the change chain are delivered once, bottom
     // up, when the outermost bracket closes.
@@ -158,7 +159,9 @@ private:
     TvqQueryBuilderControlOwner *FParent = nullptr;
     std::vector<TvqQueryBuilderControlOwner *> FChildren;
     TvqQueryBuilder *FBuilder = nullptr;
-    std::unique_ptr<TvqNotificationEvent> FFreeNotification;
+    // The events live in the node, not apart: a node is made often and most are never listened to.
+    // Mutable: a const node still hands them out to subscribe to.
+    mutable TvqNotificationEvent FFreeNotification;
     QList<TvqSubSelectStatementProxy *> FSubQueryProxies;
     std::unique_ptr<TastNode> FCachedASTNode;
     bool FControlsCreated = false;
@@ -181,7 +184,7 @@ private:
     bool FChangePending = false;
     // The change epoch when this node was last marked changed up to the top, 0 when unknown.
     std::uint64_t FMarkedEpoch = 0;
-    std::unique_ptr<TvqNotificationEvent> FChangeNotification;
+    mutable TvqNotificationEvent FChangeNotification;
     bool FDestroying = false;
 };
 
