@@ -1,6 +1,7 @@
 // Subqueries in the model: CTEs (built by hand, as the universal dialect reads no WITH clause), derived
 // tables and expression subqueries, with their tabs and output fields.
 #include "ModelFixture.h"
+#include "builder/model/vqBuilderRoutines.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqSelectItem.h"
@@ -17,6 +18,12 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 namespace {
+
+// A fields list's names, comma-separated.
+std::string Names(const TvqMetadataFieldsList *Fields)
+{
+    return FieldNames(Fields).join(u',').toStdString();
+}
 
 class SubQueries : public ModelFixture
 {
@@ -183,12 +190,7 @@ TEST_F(SubQueries, NestedSubqueriesGiveTheirFieldsAndFollowEdits)
         "In (Select a From t))) d2 Where d2.a > 0");
     // The root, two derived tables, the scalar subquery and the two EXISTS, and the IN.
     EXPECT_EQ(Builder->SubQueries().GetCount(), 7);
-    auto FieldNames = [](TvqDatasource *Box) {
-        QStringList Names;
-        for (int I = 0; Box && I < Box->FromSource()->Fields()->GetCount(); ++I)
-            Names << Box->FromSource()->Fields()->GetField(I)->NameStr();
-        return Names.join(u',').toStdString();
-    };
+    auto BoxFields = [](TvqDatasource *Box) { return Names(Box ? Box->FromSource()->Fields() : nullptr); };
     TvqSubQuery *D2 = Builder->RootQuery()->GetFirstUnionSubQuery()->SubQuery()->ChildSubQueries().GetItem(0);
     ASSERT_TRUE(D2->IsDerivedTable());
     TvqSubQuery *D1 = nullptr;
@@ -196,8 +198,8 @@ TEST_F(SubQueries, NestedSubqueriesGiveTheirFieldsAndFollowEdits)
         if (D2->ChildSubQueries().GetItem(I)->IsDerivedTable())
             D1 = D2->ChildSubQueries().GetItem(I);
     ASSERT_TRUE(D1);
-    EXPECT_EQ(FieldNames(Datasources().first()), "a,m");
-    EXPECT_EQ(FieldNames(Datasources(D2).first()), "a,m");
+    EXPECT_EQ(BoxFields(Datasources().first()), "a,m");
+    EXPECT_EQ(BoxFields(Datasources(D2).first()), "a,m");
     for (int I = 0; I < D1->ChildSubQueries().GetCount(); ++I)
         EXPECT_EQ(D1->ChildSubQueries().GetItem(I)->OutputFields()->GetCount(), 1);
 
@@ -206,8 +208,8 @@ TEST_F(SubQueries, NestedSubqueriesGiveTheirFieldsAndFollowEdits)
     ASSERT_FALSE(Row->Expression());
     Row->SetExpressionText(QStringLiteral("c"));
     Row->SetOutput(true);
-    EXPECT_EQ(FieldNames(Datasources(D2).first()), "a,m,c");
-    EXPECT_EQ(FieldNames(Datasources().first()), "a,m");
+    EXPECT_EQ(BoxFields(Datasources(D2).first()), "a,m,c");
+    EXPECT_EQ(BoxFields(Datasources().first()), "a,m");
     EXPECT_EQ(
         Builder->GetSQL().toStdString(),
         "Select d2.* From (Select d1.a, d1.m From (Select a, (Select Max(b) From u Where u.a = t.a) As m, "
@@ -225,12 +227,6 @@ TEST_F(SubQueries, NestedCTEsGiveTheirFieldsAndFollowEdits)
     const std::string Text = "With c2 As (With c1 As (With c0 As (Select a, b From t) Select c0.* From c0) "
                              "Select c1.* From c1) Select c2.* From c2";
     EXPECT_EQ(Builder->GetSQL().toStdString(), Text);
-    auto Names = [](const TvqMetadataFieldsList *Fields) {
-        QStringList List;
-        for (int I = 0; I < Fields->GetCount(); ++I)
-            List << Fields->GetField(I)->NameStr();
-        return List.join(u',').toStdString();
-    };
     QList<TvqSubQuery *> Levels;
     for (TvqSubQuery *Q = Builder->RootQuery(); Q && Q->ChildSubQueries().GetCount() == 1;) {
         Q = Q->ChildSubQueries().GetItem(0);
@@ -298,12 +294,6 @@ TEST_F(SubQueries, UnionCTEFieldsFollowTheirFirstMember)
          "With c0 As (Select a, b From t), c1 As (Select c0.* From c0 Union Select a, b From w Union All "
          "Select a, b From w2), c2 As "
          "((Select c1.* From c1 Union Select x, y From u) Except Select p, q, c From v) Select c2.* From c2"},
-    };
-    auto Names = [](const TvqMetadataFieldsList *Fields) {
-        QStringList List;
-        for (int I = 0; I < Fields->GetCount(); ++I)
-            List << Fields->GetField(I)->NameStr();
-        return List.join(u',').toStdString();
     };
     for (const TCase &Case : Cases) {
         Builder->SetSQL(Text);
