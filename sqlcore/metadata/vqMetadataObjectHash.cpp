@@ -49,11 +49,15 @@ uint32_t TvqMetadataObjectHash::KeyHash(const QString &Key)
     return Key.isEmpty() ? 0u : uint32_t(qHash(Key.toUpper(), 0));
 }
 
+size_t TvqMetadataObjectHash::PlaceOf(const QString &Key, uint32_t Hash) const
+{
+    // An empty key hashes to 0 and goes to the last bucket.
+    return Key.isEmpty() ? FBucketCount - 1 : Hash % uint32_t(FBucketCount);
+}
+
 TvqMetadataObjectHashBucket *TvqMetadataObjectHash::BucketOfKeyHash(const QString &Key, uint32_t Hash)
 {
-    if (Key.isEmpty())
-        return GetBucket(uint32_t(FBucketCount - 1));
-    return GetBucket(Hash);
+    return GetBucket(uint32_t(PlaceOf(Key, Hash)));
 }
 
 const TvqMetadataObjectHashBucket *TvqMetadataObjectHash::ListedBucket(const QString &Key,
@@ -61,7 +65,7 @@ const TvqMetadataObjectHashBucket *TvqMetadataObjectHash::ListedBucket(const QSt
 {
     if (FBuckets.empty())
         return nullptr;
-    return FBuckets[Key.isEmpty() ? FBucketCount - 1 : Hash % uint32_t(FBucketCount)].get();
+    return FBuckets[PlaceOf(Key, Hash)].get();
 }
 
 TvqMetadataObjectHashBucket *TvqMetadataObjectHash::BucketOfText(const QString &Key)

@@ -103,6 +103,8 @@ public:
 
 private:
     void Append(const QString &Key, TvqMetadataObject *Object, bool AltName);
+    // The place of a key text's bucket, by its KeyHash.
+    size_t PlaceOf(const QString &Key, uint32_t Hash) const;
     void GrowIfCrowded();
     void Resize(size_t Size);
 
