@@ -35,7 +35,6 @@ public:
     // How many uses a context keeps a pair for (statements, identifiers, the identifier check).
     static constexpr int kKinds = 3;
 
-
     uint64_t Generation() const
     {
         std::lock_guard<std::mutex> Guard(FLock);
