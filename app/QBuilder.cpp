@@ -186,22 +186,32 @@ QWidget *TFQBuilder::buildSqlPage()
     DBGrid1->setModel(m_resultModel);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     RzPageControl2->addTab(DBGrid1, QStringLiteral("Principal"));
+    // The grid gives way to a long message in the label below it (a failed run leaves it empty).
+    RzPageControl2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     resultLayout->addWidget(RzPageControl2, 1);
     auto *statusPanel = new QWidget;
-    statusPanel->setFixedHeight(60);
     auto *statusLayout = new QVBoxLayout(statusPanel);
     statusLayout->setContentsMargins(2, 0, 0, 0);
     statusLayout->setSpacing(0);
     Label1 = new QLabel;
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    // A server's error may run over several lines (PostgreSQL adds the statement and a caret): the label
+    // takes every line its text needs, wrapped to its width, and the panel grows with it.
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     Memo1 = new QPlainTextEdit;
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The panel is 60 pixels high under a label of one line; the log keeps that room.
+    QFont labelFont = Label1->font();
+    labelFont.setBold(true);
+    Memo1->setFixedHeight(60 - QFontMetrics(labelFont).lineSpacing());
     statusLayout->addWidget(Label1);
-    statusLayout->addWidget(Memo1, 1);
+    statusLayout->addWidget(Memo1);
     resultLayout->addWidget(statusPanel);
     RzPageControl3->addTab(resultPage, QStringLiteral("Resultado"));
     RzPageControl3->setCurrentIndex(1);

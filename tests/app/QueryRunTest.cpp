@@ -207,6 +207,27 @@ TEST_F(RUN_SUITE, LogAndLabelOfACompletedAndOfAFailedRun)
     EXPECT_EQ(window->DBGrid1->model()->rowCount(), 0);
 }
 
+// A server's error, several lines on PostgreSQL, shows whole in the result area's label: the label has the
+// room its text needs, in the window as it opens.
+TEST_F(RUN_SUITE, AServerErrorShowsWholeInTheResultLabel)
+{
+    ASSERT_TRUE(runText(*window, QStringLiteral("select * from clientes where")));
+    QLabel *label = window->Label1;
+    const QString text = label->text();
+    ASSERT_TRUE(text.startsWith(QStringLiteral("Erro: "))) << text.toStdString();
+    EXPECT_TRUE(window->Memo1->toPlainText().endsWith(QStringLiteral(" - ") + text));
+    // What the label draws of its text, and where, as the layout has settled after the run.
+    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const auto needed = [&] { return label->fontMetrics().boundingRect(label->contentsRect(), flags, text); };
+    waitFor([&] { return label->contentsRect().contains(needed()); }, 2000);
+    const QRect room = label->contentsRect();
+    EXPECT_TRUE(room.contains(needed()))
+        << text.toStdString() << "\nneeds " << needed().width() << "x" << needed().height() << " at "
+        << needed().y() << ", has " << room.width() << "x" << room.height();
+    // Nothing of it is hidden behind the edges of what holds the label.
+    EXPECT_TRUE((QRegion(needed()) - label->visibleRegion()).isEmpty());
+}
+
 TEST_F(RUN_SUITE, CancelShowsCancelledAtOnceAndStopsTheStatementSoTheNextRunStartsAtOnce)
 {
     ASSERT_TRUE(runText(*window, QStringLiteral("SELECT 1 AS antes")));
@@ -636,7 +657,8 @@ TEST_F(RUN_SUITE, TheFirstSelectFromATableReadsToItsEndWithThePortugueseQtTexts)
         runDirect(QStringLiteral("CREATE TABLE %1 AS SELECT n, 'linha ' || n AS texto FROM "
                                  "generate_series(1, 3000) n")
                       .arg(table));
-        const auto drop = qScopeGuard([table] { runDirect(QStringLiteral("DROP TABLE IF EXISTS ") + table); });
+        const auto drop =
+            qScopeGuard([table] { runDirect(QStringLiteral("DROP TABLE IF EXISTS ") + table); });
         ASSERT_TRUE(runText(*window, QString::fromLatin1(shape).arg(table)));
         EXPECT_EQ(window->Label1->text(), QStringLiteral("Concluído..."));
         EXPECT_EQ(readToTheEnd(window->resultModel()), QString());
