@@ -356,7 +356,9 @@ void TFQB::SpeedButton1Click()
 void TFQB::SpeedButton3Click()
 {
     TFQBuilder *window = requireActiveWindow();
-    if (!window->windowTitle().contains(QStringLiteral("Conexão - [")) &&
+    // The question comes before a saved query, or work not saved yet, is replaced.
+    const bool holdsSavedQuery = !window->windowTitle().contains(QStringLiteral("Conexão - ["));
+    if ((holdsSavedQuery || window->hasUnsavedWork()) &&
         QMessageBox::question(this, QStringLiteral("Confirmação"),
                               QStringLiteral("Deseja Substituir a Query Atual ?"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)

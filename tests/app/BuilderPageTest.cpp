@@ -276,6 +276,8 @@ TEST_F(VQB_SUITE, AnUnreadableLayoutLeavesTheBuilderEmptyAndTheSqlOpens)
     broken.sql = QStringLiteral("SELECT 1");
     shell->store().saveQuery(broken);
 
+    // The design is replaced once the user agrees.
+    onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
     openFirstSavedQuery();
     EXPECT_TRUE(shell->statusIsError());
     EXPECT_TRUE(shell->statusText().startsWith(QStringLiteral("O Layout do VQB Não Pôde Ser Lido: ")))
@@ -487,6 +489,87 @@ TEST_F(VQB_SUITE, ClosingAWindowAsksOnlyWhenItsTextOrDesignChanged)
         EXPECT_EQ(waitFor([&] { return alive.isNull() || alive->isClosing(); }, 2000), c.closes);
         if (c.closes)
             window = nullptr;
+    }
+}
+
+// Opening a saved query over a window's unsaved work, typed or designed, asks "Deseja Substituir a Query
+// Atual ?" first, as over a window that holds a saved query; "Não" keeps the text, the design and the
+// window's name. A window left as it opened takes the query without a question.
+TEST_F(VQB_SUITE, OpeningASavedQueryOverUnsavedWorkAsksFirst)
+{
+    const QString question = QStringLiteral("Deseja Substituir a Query Atual ?");
+    SavedQuery saved;
+    saved.nome = QStringLiteral("Guardada");
+    saved.idConexao = window->ConnectionID;
+    saved.sql = QStringLiteral("SELECT nome FROM ") + customers;
+    shell->store().saveQuery(saved);
+    const auto type = [&] { QTest::keyClicks(window->AdvMemo1, QStringLiteral("SELECT 'digitado'")); };
+    const auto design = [&] {
+        window->RzPageControl1->setCurrentIndex(1);
+        QTreeWidgetItem *node = tableNode(customers);
+        ASSERT_NE(node, nullptr);
+        tree()->AddObject(TvqTreeViewMetadata::NodeObject(node), QPoint(30, 40));
+        window->RzPageControl1->setCurrentIndex(0);
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+        QMessageBox::StandardButton answer;
+        bool asks;
+        bool opens;
+    } cases[] = {
+        {"nothing changed", [] {}, QMessageBox::No, false, true},
+        {"typed text, Não", type, QMessageBox::No, true, false},
+        {"a box on the design, Não", design, QMessageBox::No, true, false},
+        {"typed text and a box, Sim",
+         [&] {
+             type();
+             design();
+         },
+         QMessageBox::Yes, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!window)
+            ASSERT_NO_FATAL_FAILURE(openWindow());
+        window->RzPageControl1->setCurrentIndex(0);
+        window->AdvMemo1->setFocus();
+        c.change();
+        const QString text = window->AdvMemo1->text();
+        const QString designed = window->vqQueryBuilder1->SQL();
+        const QString caption = window->windowTitle();
+
+        QString asked;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->isVisible() && asked.isEmpty()) {
+                asked = box->text();
+                box->button(c.answer)->click();
+            } else if (auto *list = qobject_cast<TFObjetos *>(modal); list && list->isVisible()) {
+                list->DBGrid1DblClick(0);
+            }
+        });
+        answer.start();
+        shell->SpeedButton3->click();
+        answer.stop();
+        EXPECT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
+        EXPECT_EQ(asked, c.asks ? question : QString());
+        if (c.opens) {
+            EXPECT_EQ(window->windowTitle(), saved.nome);
+            EXPECT_EQ(window->AdvMemo1->text(), saved.sql);
+            EXPECT_TRUE(datasources(window).isEmpty());
+        } else {
+            EXPECT_EQ(window->windowTitle(), caption);
+            EXPECT_EQ(window->AdvMemo1->text(), text);
+            EXPECT_EQ(window->vqQueryBuilder1->SQL(), designed);
+        }
+        // The next case starts in a fresh window.
+        closeAnswering(window->parentWidget(), QMessageBox::No);
+        ASSERT_TRUE(waitFor([&] { return shell->queryWindows().isEmpty(); }));
+        window = nullptr;
     }
 }
 

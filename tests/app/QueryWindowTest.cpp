@@ -377,6 +377,8 @@ TEST_F(SavedQueryTest, ConnectingAProfileWhoseWindowIsNamedAfterAQueryBringsThat
 TEST_F(SavedQueryTest, OpeningFromAnEmptyListOrClosingItKeepsTheWindowsWork)
 {
     window->AdvMemo1->setText(QStringLiteral("SELECT 42"));
+    // "Sim" to replacing the typed text: the list then decides.
+    onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
     onNextModal<TFObjetos>([](TFObjetos *list) {
         EXPECT_EQ(list->DBGrid1->rowCount(), 0);
         list->DBGrid1DblClick(0); // nothing to choose
