@@ -1,5 +1,6 @@
 #include "app/DacMessages.h"
 
+#include "platform/dac/Connection.h"
 #include "platform/dac/DacError.h"
 
 #include <QRegularExpression>
@@ -110,4 +111,19 @@ QString userMessage(const dac::DacError &error)
 QString layoutReadMessage(const QString &reason)
 {
     return translate(reason, kLayoutTexts, 0);
+}
+
+bool isUnreadableSqliteFile(const dac::Connection &connection, const dac::DacError &error)
+{
+    if (connection.driverName() != QLatin1String("QSQLITE"))
+        return false;
+    // SQLITE_CORRUPT and SQLITE_NOTADB; an extended code keeps its primary one in the low byte.
+    bool isNumber = false;
+    const int code = error.nativeCode().toInt(&isNumber) & 0xff;
+    return isNumber && (code == 11 || code == 26);
+}
+
+QString unreadableSqliteFileMessage(const QString &file)
+{
+    return QStringLiteral("O Arquivo Está Danificado ou Não É um Banco de Dados SQLite: ") + file;
 }

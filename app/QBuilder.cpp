@@ -3,6 +3,7 @@
 #include "app/AppErrors.h"
 #include "app/AppEvents.h"
 #include "app/AppIcons.h"
+#include "app/DacMessages.h"
 #include "app/Detalhe.h"
 #include "app/FindDialog.h"
 #include "app/ObjectBrowser.h"
@@ -17,7 +18,9 @@
 #include "builder/vqQueryBuilderWidget.h"
 #include "dialects/generic/vqAutoSyntaxProvider.h"
 #include "platform/dac/Connection.h"
+#include "platform/dac/DacError.h"
 #include "platform/dac/Metadata.h"
+#include "platform/dac/Query.h"
 #include "platform/dac/ResultStreamModel.h"
 #include "platform/dac/Session.h"
 #include "sqlcore/metadata/vqEventMetaProvider.h"
@@ -279,6 +282,7 @@ void TFQBuilder::openConnection(const dac::ConnectionSettings &settings)
         try {
             refuseMissingSqliteFile(connection.settings());
             connection.connect();
+            readSqliteSchema(connection);
         } catch (const std::exception &e) {
             error = exceptionMessage(e);
             if (error.isEmpty())
@@ -320,6 +324,21 @@ void TFQBuilder::refuseMissingSqliteFile(const dac::ConnectionSettings &settings
         throw EAppError(QStringLiteral("Informe o Arquivo do Banco de Dados SQLite"));
     if (!QFileInfo(path).isFile())
         throw EAppError(QStringLiteral("O Arquivo do Banco de Dados Não Existe: ") + path);
+}
+
+void TFQBuilder::readSqliteSchema(dac::Connection &connection)
+{
+    if (connection.driverName() != QLatin1String("QSQLITE"))
+        return;
+    dac::Query schema(connection);
+    schema.setSql(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    try {
+        schema.open();
+    } catch (const dac::DacError &e) {
+        if (isUnreadableSqliteFile(connection, e))
+            throw EAppError(unreadableSqliteFileMessage(connection.settings().database));
+        throw;
+    }
 }
 
 void TFQBuilder::markSaved()

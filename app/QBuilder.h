@@ -87,6 +87,10 @@ public:
     // Throws when the settings name an SQLite file that does not exist: connecting would create it
     // empty and report success.
     static void refuseMissingSqliteFile(const dac::ConnectionSettings &settings);
+    // Reads an open SQLite connection's schema: SQLite opens any file and reads it only at the first
+    // statement, so a file that is not a database would otherwise connect. Reads only; throws with the
+    // reason.
+    static void readSqliteSchema(dac::Connection &connection);
     // Takes the editor's text and the design with its boxes as saved (a window opens with both empty):
     // closing asks about them only after either has changed.
     void markSaved();

@@ -4,10 +4,13 @@
 #include "app/Login.h"
 #include "app/PQB.h"
 #include "app/QBuilder.h"
+#include "app/RetiredSessions.h"
 #include "fixtures/jet_file.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -408,6 +411,60 @@ TEST_F(ConnectTest, AMissingSqliteFileIsRefusedAndNotCreated)
     EXPECT_TRUE(waitFor([&] { return window.MdiArea->subWindowList().isEmpty(); }));
     EXPECT_FALSE(QFile::exists(input.database));
     EXPECT_EQ(window.RzGroup2->count(), 0);
+}
+
+// Connecting reads an SQLite file's schema: a file that is not a database fails to connect, as an
+// unreachable server does, and an empty file is an empty database. Either file is left as it was.
+TEST_F(ConnectTest, AnSqliteFileThatIsNotADatabaseFailsToConnectAndIsLeftAsItWas)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        bool connects;
+    } cases[] = {
+        {"texto", "Clientes da loja\nAna;São Paulo\nRui;Belo Horizonte\n", false},
+        {"vazio", "", true},
+    };
+    QStringList names;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileInput input = sqliteProfile(QString::fromUtf8(c.name));
+        input.database = store.dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".db"));
+        {
+            QFile file(input.database);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+            // A time well in the past, so that any write would show.
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-3),
+                                         QFileDevice::FileModificationTime));
+        }
+        const QDateTime modified = QFileInfo(input.database).lastModified();
+        names << input.name;
+
+        const QString status = connectProfile(window, input);
+        if (c.connects) {
+            EXPECT_EQ(status, QStringLiteral("Conexão Realizada com Sucesso"));
+            ASSERT_EQ(window.queryWindows().size(), 1);
+            window.queryWindows().first()->parentWidget()->close();
+        } else {
+            EXPECT_EQ(status,
+                      connectError +
+                          QStringLiteral("O Arquivo Está Danificado ou Não É um Banco de Dados SQLite: ") +
+                          input.database);
+            EXPECT_TRUE(window.statusIsError());
+        }
+        EXPECT_TRUE(waitFor([&] { return window.MdiArea->subWindowList().isEmpty(); }));
+        EXPECT_EQ(window.RzGroup2->count(), 0);
+        EXPECT_EQ(items(window.RzGroup1), names);
+        EXPECT_NE(window.findProfile(input.name), nullptr);
+        // Whatever the window opened on the file is closed by now.
+        ASSERT_TRUE(RetiredSessions::joinAll(10000));
+        QFile file(input.database);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.content);
+        EXPECT_EQ(QFileInfo(input.database).lastModified(), modified);
+    }
 }
 
 TEST_F(ConnectTest, AProfileNeedsANameBeforeAnythingIsStored)
