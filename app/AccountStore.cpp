@@ -1,8 +1,10 @@
 #include "app/AccountStore.h"
 
 #include "app/AppErrors.h"
+#include "app/DacMessages.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/ConnectionSettings.h"
+#include "platform/dac/DacError.h"
 #include "platform/dac/Query.h"
 
 #include <QDir>
@@ -173,10 +175,19 @@ dac::Connection &AccountStore::connection()
             makePrivateFile(cs.database);
         m_connection = std::make_unique<dac::Connection>(cs);
     }
-    m_connection->connect();
-    if (!m_schemaReady) {
-        createSchema();
-        m_schemaReady = true;
+    try {
+        m_connection->connect();
+        if (!m_schemaReady) {
+            createSchema();
+            m_schemaReady = true;
+        }
+    } catch (const dac::DacError &e) {
+        // The file is left as it is: it may hold every account and saved query, and only its owner
+        // can tell what happened to it.
+        if (isUnreadableSqliteFile(*m_connection, e))
+            throw EAppError(QStringLiteral("Não Foi Possível Ler o Cadastro de Contas. ") +
+                            unreadableSqliteFileMessage(m_settings.database));
+        throw;
     }
     return *m_connection;
 }

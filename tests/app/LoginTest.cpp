@@ -6,6 +6,9 @@
 #include "app/QBuilder.h"
 
 #include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -171,6 +174,46 @@ TEST_F(LoginTest, ADamagedAccountKeyIsRefusedInPortugueseAndNobodyIsLoggedIn)
     EXPECT_EQ(window->statusText(), QStringLiteral("A Chave da Conta Está Danificada no Cadastro..."));
     EXPECT_TRUE(window->statusIsError());
     EXPECT_EQ(window->FLogin->AccountID, 0.0);
+}
+
+// A store file whose header has been overwritten: logging in, or registering, says in Portuguese that the
+// store cannot be read and which file it is, and leaves the file as it was for the user to look at.
+TEST_F(LoginTest, AnUnreadableStoreFileIsNamedAndLeftAsItWas)
+{
+    registerAccount(*window, QStringLiteral("ana@example.com"), QStringLiteral("certa123"),
+                    QStringLiteral("certa123"));
+    window.reset();
+    QByteArray damaged;
+    {
+        QFile file(store.file());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write("nada de SQLite aqui");
+        ASSERT_TRUE(file.seek(0));
+        damaged = file.readAll();
+        // A time well in the past, so that any write would show.
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    }
+    const QDateTime modified = QFileInfo(store.file()).lastModified();
+
+    window = std::make_unique<TFQB>(store.settings());
+    window->show();
+    const QString unreadable = QStringLiteral("Não Foi Possível Ler o Cadastro de Contas. O Arquivo Está "
+                                              "Danificado ou Não É um Banco de Dados SQLite: ") +
+                               store.file();
+    logIn(*window, QStringLiteral("ana@example.com"), QStringLiteral("certa123"));
+    EXPECT_EQ(window->statusText(), unreadable);
+    EXPECT_TRUE(window->statusIsError());
+    EXPECT_EQ(window->FLogin->AccountID, 0.0);
+    EXPECT_EQ(registerAccount(*window, QStringLiteral("rui@example.com"), QStringLiteral("outra123"),
+                              QStringLiteral("outra123")),
+              unreadable);
+
+    window.reset();
+    QFile file(store.file());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
+    EXPECT_EQ(QFileInfo(store.file()).lastModified(), modified);
 }
 
 TEST_F(LoginTest, TheStoreHoldsNoPasswordInClear)
