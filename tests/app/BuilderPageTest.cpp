@@ -180,6 +180,34 @@ protected:
         onNextModal<TFObjetos>([](TFObjetos *list) { list->DBGrid1DblClick(0); });
         shell->SpeedButton3->click();
     }
+
+    // Puts a box of the table on the design, from its node in the metadata tree.
+    void addBox(const QString &table)
+    {
+        window->RzPageControl1->setCurrentIndex(1);
+        QTreeWidgetItem *node = tableNode(table);
+        ASSERT_NE(node, nullptr);
+        tree()->AddObject(TvqTreeViewMetadata::NodeObject(node), QPoint(30, 40));
+    }
+
+    // A change to a window's work, the answer to the question it brings, and what comes of it.
+    struct WorkCase
+    {
+        const char *what;
+        std::function<void()> change;
+        QMessageBox::StandardButton answer;
+        bool asks;
+        bool goesOn; // the window closes, or the saved query opens
+    };
+    // Makes the case's change from the window's SQL page; a window is opened first when none is.
+    void change(const WorkCase &c)
+    {
+        if (!window)
+            ASSERT_NO_FATAL_FAILURE(openWindow());
+        window->RzPageControl1->setCurrentIndex(0);
+        window->AdvMemo1->setFocus();
+        c.change();
+    }
 };
 
 TEST_F(VQB_SUITE, ADesignFromTheMetadataTreeRunsAndComesBackFromASavedQuery)
@@ -449,14 +477,7 @@ TEST_F(VQB_SUITE, GeneratedSqlReplacesTypedTextAsOneEditThatUndoTakesBack)
 TEST_F(VQB_SUITE, ClosingAWindowAsksOnlyWhenItsTextOrDesignChanged)
 {
     const QString question = QStringLiteral("Deseja Salvar as Alterações de \"Conexão - [Banco]\"?");
-    const struct
-    {
-        const char *what;
-        std::function<void()> change;
-        QMessageBox::StandardButton answer;
-        bool asks;
-        bool closes;
-    } cases[] = {
+    const WorkCase cases[] = {
         {"nothing changed", [] {}, QMessageBox::No, false, true},
         {"typed text, Cancelar", [&] { QTest::keyClicks(window->AdvMemo1, QStringLiteral("SELECT 1")); },
          QMessageBox::Cancel, true, false},
@@ -468,26 +489,15 @@ TEST_F(VQB_SUITE, ClosingAWindowAsksOnlyWhenItsTextOrDesignChanged)
              QTest::keyClick(window->AdvMemo1, Qt::Key_Z, Qt::ControlModifier);
          },
          QMessageBox::No, false, true},
-        {"a box on the design",
-         [&] {
-             window->RzPageControl1->setCurrentIndex(1);
-             QTreeWidgetItem *node = tableNode(customers);
-             ASSERT_NE(node, nullptr);
-             tree()->AddObject(TvqTreeViewMetadata::NodeObject(node), QPoint(30, 40));
-         },
-         QMessageBox::No, true, true},
+        {"a box on the design", [&] { addBox(customers); }, QMessageBox::No, true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        if (!window)
-            ASSERT_NO_FATAL_FAILURE(openWindow());
-        window->RzPageControl1->setCurrentIndex(0);
-        window->AdvMemo1->setFocus();
-        c.change();
+        ASSERT_NO_FATAL_FAILURE(change(c));
         QPointer<TFQBuilder> alive(window);
         EXPECT_EQ(closeAnswering(window->parentWidget(), c.answer), c.asks ? question : QString());
-        EXPECT_EQ(waitFor([&] { return alive.isNull() || alive->isClosing(); }, 2000), c.closes);
-        if (c.closes)
+        EXPECT_EQ(waitFor([&] { return alive.isNull() || alive->isClosing(); }, 2000), c.goesOn);
+        if (c.goesOn)
             window = nullptr;
     }
 }
@@ -504,38 +514,20 @@ TEST_F(VQB_SUITE, OpeningASavedQueryOverUnsavedWorkAsksFirst)
     saved.sql = QStringLiteral("SELECT nome FROM ") + customers;
     shell->store().saveQuery(saved);
     const auto type = [&] { QTest::keyClicks(window->AdvMemo1, QStringLiteral("SELECT 'digitado'")); };
-    const auto design = [&] {
-        window->RzPageControl1->setCurrentIndex(1);
-        QTreeWidgetItem *node = tableNode(customers);
-        ASSERT_NE(node, nullptr);
-        tree()->AddObject(TvqTreeViewMetadata::NodeObject(node), QPoint(30, 40));
-        window->RzPageControl1->setCurrentIndex(0);
-    };
-    const struct
-    {
-        const char *what;
-        std::function<void()> change;
-        QMessageBox::StandardButton answer;
-        bool asks;
-        bool opens;
-    } cases[] = {
+    const WorkCase cases[] = {
         {"nothing changed", [] {}, QMessageBox::No, false, true},
         {"typed text, Não", type, QMessageBox::No, true, false},
-        {"a box on the design, Não", design, QMessageBox::No, true, false},
+        {"a box on the design, Não", [&] { addBox(customers); }, QMessageBox::No, true, false},
         {"typed text and a box, Sim",
          [&] {
              type();
-             design();
+             addBox(customers);
          },
          QMessageBox::Yes, true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        if (!window)
-            ASSERT_NO_FATAL_FAILURE(openWindow());
-        window->RzPageControl1->setCurrentIndex(0);
-        window->AdvMemo1->setFocus();
-        c.change();
+        ASSERT_NO_FATAL_FAILURE(change(c));
         const QString text = window->AdvMemo1->text();
         const QString designed = window->vqQueryBuilder1->SQL();
         const QString caption = window->windowTitle();
@@ -557,7 +549,7 @@ TEST_F(VQB_SUITE, OpeningASavedQueryOverUnsavedWorkAsksFirst)
         answer.stop();
         EXPECT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
         EXPECT_EQ(asked, c.asks ? question : QString());
-        if (c.opens) {
+        if (c.goesOn) {
             EXPECT_EQ(window->windowTitle(), saved.nome);
             EXPECT_EQ(window->AdvMemo1->text(), saved.sql);
             EXPECT_TRUE(datasources(window).isEmpty());
