@@ -103,14 +103,20 @@ void TvqQueryBuilderDataSourceControl::PlaceAt(const QRect &Content)
 // ---------------------------------------------------------------------------------------------------
 // The model's side
 
-void TvqQueryBuilderDataSourceControl::ApplyOptions(TvqQueryBuilderControlOwner *Owner)
+void TvqQueryBuilderDataSourceControl::ApplyListAppearance()
 {
-    Q_UNUSED(Owner);
     const TvqDesignSettings &S = FHost->Settings();
     QPalette P = FFieldsList->palette();
     P.setColor(QPalette::Base, S.TableColor.isValid() ? S.TableColor : palette().color(QPalette::Base));
     FFieldsList->setPalette(P);
     FFieldsList->setFont(S.TableFont);
+}
+
+void TvqQueryBuilderDataSourceControl::ApplyOptions(TvqQueryBuilderControlOwner *Owner)
+{
+    Q_UNUSED(Owner);
+    const TvqDesignSettings &S = FHost->Settings();
+    ApplyListAppearance();
     // A box whose width was kept (a restored layout, a box the user sized) keeps it.
     if (FDatasource->Width() == 0)
         resize(S.DefaultTableWidth + 2 * FrameWidth, height());
@@ -131,10 +137,12 @@ void TvqQueryBuilderDataSourceControl::SetCaption(const QString &Text)
 
 void TvqQueryBuilderDataSourceControl::SetFields()
 {
-    // A box sized to a list without fields (a new derived table or CTE, a table whose metadata is not
-    // in yet) grows to its fields once they are known, as a box made with them does; a box made taller
-    // keeps its height.
-    const bool Grow = !FLoading && !FCollapsed && !ListsFields() && height() <= FittedHeight();
+    // A box standing at the height its rows need follows its fields as they become known or change (a
+    // new derived table or CTE whose query the user is making, a table whose metadata is not in yet); so
+    // does a box shorter than that while it lists no field. A box the user sized otherwise keeps its
+    // height.
+    const bool Follow =
+        !FLoading && !FCollapsed && (ListsFields() ? height() == FittedHeight() : height() <= FittedHeight());
     FFieldsList->Clear();
     TSQLFromSource *Source = FDatasource->FromSource();
     TvqBaseSyntaxProvider *Provider =
@@ -151,7 +159,7 @@ void TvqQueryBuilderDataSourceControl::SetFields()
             FFieldsList->AddItem(Text, Field);
         }
     LayoutChildren();
-    if (Grow && ListsFields()) {
+    if (Follow && ListsFields() && height() != FittedHeight()) {
         AdjustHeight();
         GeometryChanged(false);
     }
@@ -275,6 +283,8 @@ void TvqQueryBuilderDataSourceControl::LoadState(TvqQueryBuilderControlOwner *Ow
     TvqDatasource *D = FDatasource;
     if (D->FromSource() && D->FromSource()->Fields())
         SetFields();
+    // The rows take the table font before the box is sized by them.
+    ApplyListAppearance();
     const int X = D->Left();
     const int Y = D->Top();
     const int W = D->Width();

@@ -105,6 +105,8 @@ protected:
 
 private:
     void LayoutChildren();
+    // The field list's colour and font from the builder's settings.
+    void ApplyListAppearance();
     // The lines of the box's links take its present place.
     void UpdateLines();
     void DeleteLinkedObjectsButton();

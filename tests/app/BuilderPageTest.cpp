@@ -36,6 +36,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -65,7 +66,7 @@ int linkCount(TvqUnionSubQuery *block)
     return links.size();
 }
 
-// Checks the field's row in the datasource's box, as a click on its check box does.
+// A click on the check box of the field's row in the datasource's box, the row scrolled into view first.
 void check(TvqDatasource *source, const QString &field)
 {
     auto *box = dynamic_cast<QWidget *>(source->GetControl(0));
@@ -74,7 +75,9 @@ void check(TvqDatasource *source, const QString &field)
     ASSERT_NE(rows, nullptr);
     for (int i = 0; i < rows->Count(); ++i)
         if (rows->Field(i) && TvqQueryBuilderDatasourceFieldsList::FieldName(rows->Field(i)) == field) {
-            rows->ToggleRow(i);
+            rows->SetTopIndex(i);
+            const QRect row = rows->ItemRect(i);
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 4, row.center().y()));
             return;
         }
     ADD_FAILURE() << "no row " << field.toStdString();
@@ -208,6 +211,56 @@ protected:
         window->AdvMemo1->setFocus();
         c.change();
     }
+
+    TvqQueryBuilder *builder() const { return window->vqQueryBuilder1->Builder(); }
+    TvqQueryBuilderPageControl *pages() const
+    {
+        return window->vqQueryBuilder1->findChild<TvqQueryBuilderPageControl *>();
+    }
+    QStringList tabs() const
+    {
+        QStringList texts;
+        for (int i = 0; i < pages()->count(); ++i)
+            texts << pages()->tabText(i);
+        return texts;
+    }
+    // A click on the subquery tab of that caption.
+    void clickTab(const QString &caption)
+    {
+        const int index = tabs().indexOf(caption);
+        ASSERT_GE(index, 0) << caption.toStdString() << " among " << tabs().join(u'|').toStdString();
+        QTest::mouseClick(pages()->tabBar(), Qt::LeftButton, {}, pages()->tabBar()->tabRect(index).center());
+        QTest::qWait(20);
+    }
+    // A right click on the empty corner of the design pane shown, then the menu path; "Adicionar
+    // objeto" adds the table through the add-object dialog. The items of the menu chosen from last.
+    QStringList paneMenu(const QStringList &path, const QString &table = QString())
+    {
+        if (!table.isEmpty())
+            onNextModal<TvqAddObjectForm>([table](TvqAddObjectForm *form) {
+                QTreeWidget *tables = form->List(TvqAddObjectForm::okTables);
+                for (int i = 0; i < tables->topLevelItemCount(); ++i)
+                    tables->topLevelItem(i)->setSelected(TvqAddObjectForm::ItemObject(tables->topLevelItem(i))
+                                                             ->GetShortName()
+                                                             .compare(table, Qt::CaseInsensitive) == 0);
+                QTest::mouseClick(form->AddButton(), Qt::LeftButton);
+                QTest::mouseClick(form->CloseButton(), Qt::LeftButton);
+            });
+        auto *panel = dynamic_cast<TvqUnionSubQueryTabSheet *>(
+            builder()->ActiveSubQuery()->ActiveUnionSubQuery()->GetTabSheet());
+        if (!panel) {
+            ADD_FAILURE() << "no design pane shown";
+            return {};
+        }
+        QWidget *pane = panel->GetDesignArea()->viewport();
+        lumora::test::MenuScript script(path);
+        lumora::test::RightClick(pane, QPoint(4, pane->height() - 4));
+        lumora::test::CloseMenus();
+        QTest::qWait(20);
+        EXPECT_TRUE(script.Opened()) << path.join(u'>').toStdString();
+        EXPECT_EQ(script.Failure(), QString()) << script.Items().join(u'|').toStdString();
+        return script.Items();
+    }
 };
 
 TEST_F(VQB_SUITE, ADesignFromTheMetadataTreeRunsAndComesBackFromASavedQuery)
@@ -330,52 +383,28 @@ TEST_F(VQB_SUITE, ADerivedTableAddedFromThePaneMenuRuns)
 {
     window->RzPageControl1->setCurrentIndex(1);
     ASSERT_NE(tableNode(customers), nullptr) << "the metadata load did not show the table";
-    TvqQueryBuilder *builder = window->vqQueryBuilder1->Builder();
-    auto *pages = window->vqQueryBuilder1->findChild<TvqQueryBuilderPageControl *>();
-    ASSERT_NE(pages, nullptr);
-    auto rightClickPane = [&](const QStringList &path) {
-        auto *panel = dynamic_cast<TvqUnionSubQueryTabSheet *>(
-            builder->ActiveSubQuery()->ActiveUnionSubQuery()->GetTabSheet());
-        ASSERT_NE(panel, nullptr);
-        QWidget *pane = panel->GetDesignArea()->viewport();
-        lumora::test::MenuScript script(path);
-        lumora::test::RightClick(pane, QPoint(4, pane->height() - 4));
-        lumora::test::CloseMenus();
-        EXPECT_TRUE(script.Opened());
-        EXPECT_EQ(script.Failure(), QString());
-        EXPECT_EQ(script.Items().value(0), QStringLiteral("Adicionar objeto"));
-    };
-    auto clickTab = [&](int index) {
-        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(index).center());
-    };
+    ASSERT_NE(pages(), nullptr);
 
-    rightClickPane({QStringLiteral("Adicionar tabela derivada")});
+    EXPECT_EQ(paneMenu({QStringLiteral("Adicionar tabela derivada")}).value(0),
+              QStringLiteral("Adicionar objeto"));
     const QList<TvqDatasource *> outer = datasources(window);
     ASSERT_EQ(outer.size(), 1);
     auto *derived = dynamic_cast<TvqDatasourceQuery *>(outer[0]);
     ASSERT_NE(derived, nullptr);
-    ASSERT_EQ(pages->count(), 2);
-    EXPECT_EQ(pages->tabText(1), derived->GetAlias());
-    clickTab(1);
-    ASSERT_EQ(builder->ActiveSubQuery(), derived->SubQuery());
+    ASSERT_EQ(pages()->count(), 2);
+    EXPECT_EQ(pages()->tabText(1), derived->GetAlias());
+    clickTab(derived->GetAlias());
+    ASSERT_EQ(builder()->ActiveSubQuery(), derived->SubQuery());
 
-    apptest::onNextModal<TvqAddObjectForm>([&](TvqAddObjectForm *form) {
-        QTreeWidget *tables = form->List(TvqAddObjectForm::okTables);
-        for (int i = 0; i < tables->topLevelItemCount(); ++i)
-            tables->topLevelItem(i)->setSelected(TvqAddObjectForm::ItemObject(tables->topLevelItem(i))
-                                                     ->GetShortName()
-                                                     .compare(customers, Qt::CaseInsensitive) == 0);
-        QTest::mouseClick(form->AddButton(), Qt::LeftButton);
-        QTest::mouseClick(form->CloseButton(), Qt::LeftButton);
-    });
-    rightClickPane({QStringLiteral("Adicionar objeto")});
+    EXPECT_EQ(paneMenu({QStringLiteral("Adicionar objeto")}, customers).value(0),
+              QStringLiteral("Adicionar objeto"));
     QList<TvqDatasource *> inner;
     derived->SubQuery()->ActiveUnionSubQuery()->DatasourceGroup()->CollectDatasources(inner);
     ASSERT_EQ(inner.size(), 1);
     check(inner[0], QStringLiteral("nome"));
 
-    clickTab(0);
-    ASSERT_EQ(builder->ActiveSubQuery(), builder->RootQuery());
+    clickTab(QStringLiteral("Principal"));
+    ASSERT_EQ(builder()->ActiveSubQuery(), builder()->RootQuery());
     check(derived, QStringLiteral("nome"));
     window->RzPageControl1->setCurrentIndex(0);
     shell->SpeedButton4->click();
@@ -711,6 +740,67 @@ TEST_F(VQB_SUITE, QuittingWithTypedTextAsksAndCancelarKeepsTheProgram)
     EXPECT_EQ(window->AdvMemo1->text(), QStringLiteral("SELECT 4"));
     EXPECT_FALSE(closeAnswering(shell.get(), QMessageBox::No).isEmpty());
     EXPECT_FALSE(shell->isVisible());
+}
+
+// A box for a query the user is still making starts with no fields: a new derived table, a box reading a
+// new CTE, and the copy of a SELECT that holds such a box. Once the fields are chosen on the query's tab,
+// from one table or from two added one after the other, the box on "Principal" shows every row without a
+// scroll bar, as "Ajustar a altura do objeto" would.
+TEST_F(VQB_SUITE, ANewQuerysBoxTakesTheHeightOfItsFieldsOnceTheyAreChosen)
+{
+    const QStringList derived = {QStringLiteral("Adicionar tabela derivada")};
+    const QStringList newCTE = {QStringLiteral("Adicionar expressão de tabela comum"),
+                                QStringLiteral("Adicionar nova expressão de tabela comum")};
+    const QStringList copy = {QStringLiteral("União"), QStringLiteral("Copiar subconsulta de união")};
+    const QList<std::pair<QString, QStringList>> oneTable = {
+        {customers, {QStringLiteral("id"), QStringLiteral("nome")}}};
+    const QList<std::pair<QString, QStringList>> twoTables = {
+        {customers, {QStringLiteral("id"), QStringLiteral("nome")}}, {orders, {QStringLiteral("total")}}};
+    const struct
+    {
+        const char *what;
+        QList<QStringList> menus;                      // on "Principal"
+        QList<std::pair<QString, QStringList>> chosen; // on the new query's tab: tables and their fields
+    } cases[] = {
+        {"derived table", {derived}, oneTable},
+        {"derived table of two tables", {derived}, twoTables},
+        {"new CTE", {newCTE}, oneTable},
+        {"new CTE of two tables", {newCTE}, twoTables},
+        {"copied SELECT", {newCTE, copy}, oneTable},
+    };
+    window->RzPageControl1->setCurrentIndex(1);
+    ASSERT_TRUE(tableNode(customers) && tableNode(orders)) << "the metadata load did not show the tables";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        window->vqQueryBuilder1->SetSQL(QString());
+        for (const QStringList &menu : c.menus)
+            paneMenu(menu);
+        ASSERT_EQ(tabs().size(), 2) << tabs().join(u'|').toStdString();
+        clickTab(tabs()[1]);
+        int fields = 0;
+        for (const auto &[table, names] : c.chosen) {
+            paneMenu({QStringLiteral("Adicionar objeto")}, table);
+            QList<TvqDatasource *> inner;
+            builder()->ActiveSubQuery()->ActiveUnionSubQuery()->DatasourceGroup()->CollectDatasources(inner);
+            ASSERT_FALSE(inner.isEmpty());
+            for (const QString &name : names)
+                check(inner.last(), name);
+            fields += names.size();
+        }
+        clickTab(QStringLiteral("Principal"));
+        for (TvqUnionSubQuery *block : builder()->RootQuery()->UnionSubQueries()) {
+            QList<TvqDatasource *> sources;
+            block->DatasourceGroup()->CollectDatasources(sources);
+            ASSERT_EQ(sources.size(), 1);
+            TvqQueryBuilderDataSourceControl *box = boxOf(sources[0]);
+            ASSERT_NE(box, nullptr);
+            // The "*" row and the fields chosen, the collapse button under them.
+            EXPECT_EQ(box->FieldsList()->Count(), 1 + fields);
+            EXPECT_EQ(box->ClientHeight(),
+                      box->FieldsList()->GetItemsHeight() + box->CollapseButton()->height());
+            EXPECT_EQ(box->FieldsList()->verticalScrollBar()->maximum(), 0);
+        }
+    }
 }
 
 } // namespace
