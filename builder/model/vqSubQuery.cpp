@@ -284,7 +284,9 @@ void TvqSubQuery::ShowActiveUnionSubQuery()
         Button->SetDown(true);
     if (TvqNodeControl *Panel = FActiveUnionSubQuery->GetTabSheet())
         Panel->SetVisible(true);
-    if (Builder())
+    // The tree shows the part the user works on: a subquery in the background showing its SELECT (on a
+    // tab made or brought in line) leaves its selection alone.
+    if (Builder() && Builder()->ActiveSubQuery() == this)
         Builder()->SelectInStructureTree(FActiveUnionSubQuery);
 }
 

@@ -15,6 +15,8 @@
 #include "builder/design/vqQBTrees.h"
 #include "builder/design/vqQBWorkArea.h"
 #include "builder/dialogs/vqAddObjectForm.h"
+#include "builder/grid/vqQueryBuilderSelectListControl.h"
+#include "builder/grid/vqQueryBuilderSelectListInplaceEdit.h"
 #include "builder/model/vqControlInterfaces.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
@@ -31,6 +33,7 @@
 #include "sqlcore/metadata/vqMetadataObject.h"
 
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -260,6 +263,35 @@ protected:
         EXPECT_TRUE(script.Opened()) << path.join(u'>').toStdString();
         EXPECT_EQ(script.Failure(), QString()) << script.Items().join(u'|').toStdString();
         return script.Items();
+    }
+    // The node the query-structure tree highlights, as the path of captions from its top node; every
+    // highlighted node when more than one is.
+    QString highlighted() const
+    {
+        QStringList paths;
+        for (QTreeWidgetItem *node :
+             window->vqQueryBuilder1->DesignHost()->StructureTree()->selectedItems()) {
+            QStringList path;
+            for (QTreeWidgetItem *n = node; n; n = n->parent())
+                path.prepend(n->text(0));
+            paths << path.join(u'/');
+        }
+        return paths.join(QStringLiteral(" + "));
+    }
+    // Clicks a cell of the grid shown and types text into it.
+    void typeIntoCell(TvqQueryBuilderSelectListControlColumn kind, int row, const QString &text)
+    {
+        TvqQueryBuilderSelectListControl *grid = window->vqQueryBuilder1->ActiveGrid();
+        ASSERT_NE(grid, nullptr);
+        const int col = grid->ColumnIndex(kind);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row - 1, col - 1)).center());
+        QLineEdit *editor = grid->Editor();
+        ASSERT_NE(editor, nullptr) << "no editor on the cell";
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(20);
     }
 };
 
@@ -800,6 +832,89 @@ TEST_F(VQB_SUITE, ANewQuerysBoxTakesTheHeightOfItsFieldsOnceTheyAreChosen)
                       box->FieldsList()->GetItemsHeight() + box->CollapseButton()->height());
             EXPECT_EQ(box->FieldsList()->verticalScrollBar()->maximum(), 0);
         }
+    }
+}
+
+// The query-structure tree highlights the part shown, as the user goes: a CTE's tab and back to
+// "Principal", a derived table made from the menu and filled on its tab and back, the main grid edited,
+// the CTE shown deleted, and a saved design reopened in a new window.
+TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
+{
+    window->RzPageControl1->setCurrentIndex(1);
+    ASSERT_NE(tableNode(customers), nullptr) << "the metadata load did not show the table";
+    const QString main = QStringLiteral("Principal");
+    const QString ctes = QStringLiteral("WITH Query1 AS (SELECT id FROM %1), Query2 AS (SELECT nome FROM %1) "
+                                        "SELECT q.id FROM Query1 q, Query2 r")
+                             .arg(customers);
+    const auto setSql = [&](const QString &sql) {
+        return [&, sql] { window->vqQueryBuilder1->SetSQL(sql); };
+    };
+    const auto tab = [&](const QString &caption) { return [&, caption] { clickTab(caption); }; };
+    const auto deleteCTE = [&](const QString &caption) {
+        return [&, caption] {
+            clickTab(caption);
+            onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+            lumora::test::MenuScript script({QStringLiteral("Excluir CTE")});
+            lumora::test::RightClick(pages()->tabBar(),
+                                     pages()->tabBar()->tabRect(tabs().indexOf(caption)).center());
+            lumora::test::CloseMenus();
+            QTest::qWait(20);
+            EXPECT_EQ(script.Failure(), QString());
+        };
+    };
+    const struct
+    {
+        const char *what;
+        QList<std::function<void()>> steps;
+        QString shown;       // the active subquery's tab afterwards
+        QString highlighted; // the tree's highlighted node
+    } cases[] = {
+        {"a CTE's tab",
+         {setSql(ctes), tab(QStringLiteral("CTE: Query1"))},
+         QStringLiteral("CTE: Query1"),
+         QStringLiteral("Principal/CTE: Query1")},
+        {"back to Principal", {setSql(ctes), tab(QStringLiteral("CTE: Query2")), tab(main)}, main, main},
+        {"a derived table made and filled, then Principal",
+         {setSql(QString()), [&] { paneMenu({QStringLiteral("Adicionar tabela derivada")}); },
+          tab(QStringLiteral("Query1")), [&] { paneMenu({QStringLiteral("Adicionar objeto")}, customers); },
+          tab(main)},
+         main,
+         main},
+        {"the main grid edited",
+         {setSql(ctes), tab(QStringLiteral("CTE: Query1")), tab(main),
+          [&] { typeIntoCell(slcAlias, 1, QStringLiteral("codigo")); },
+          [&] { typeIntoCell(slcConditions, 1, QStringLiteral("> 0")); }},
+         main,
+         main},
+        {"the CTE shown deleted", {setSql(ctes), deleteCTE(QStringLiteral("CTE: Query2"))}, main, main},
+        {"the only CTE deleted",
+         {setSql(
+              QStringLiteral("WITH Query1 AS (SELECT id FROM %1) SELECT q.id FROM Query1 q").arg(customers)),
+          deleteCTE(QStringLiteral("CTE: Query1"))},
+         main,
+         main},
+        {"a saved design reopened",
+         {setSql(ctes), tab(QStringLiteral("CTE: Query1")),
+          [&] {
+              save(QStringLiteral("Arvore"));
+              window->parentWidget()->close();
+              ASSERT_TRUE(waitFor([&] { return shell->queryWindows().isEmpty(); }));
+              ASSERT_NO_FATAL_FAILURE(openWindow());
+              window->RzPageControl1->setCurrentIndex(1);
+              openFirstSavedQuery();
+              // Whether the new window's metadata load ends before or after the design opens.
+              ASSERT_NE(tableNode(customers), nullptr);
+              QTest::qWait(20);
+          }},
+         main,
+         main},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto &step : c.steps)
+            ASSERT_NO_FATAL_FAILURE(step());
+        EXPECT_EQ(builder()->ActiveSubQuery()->GetTabCaption(), c.shown);
+        EXPECT_EQ(highlighted(), c.highlighted);
     }
 }
 
