@@ -13,6 +13,7 @@
 #include "sqlcore/parser/vqSQLError.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <pugixml.hpp>
 
 namespace {
@@ -37,6 +38,16 @@ pugi::xml_node FindNthBySQL(pugi::xml_node Parent, const char *Name, const QStri
             return Child;
     }
     return pugi::xml_node();
+}
+
+// How many elements of its name stand before Element among its siblings.
+int ElementIndex(pugi::xml_node Element)
+{
+    int Index = 0;
+    for (pugi::xml_node Sibling = Element.previous_sibling(Element.name()); Sibling;
+         Sibling = Sibling.previous_sibling(Element.name()))
+        ++Index;
+    return Index;
 }
 
 // A decimal attribute of a matched "DataSource" element; a missing or malformed one ends the load.
@@ -187,11 +198,24 @@ void TvqLayoutXML::Load(TvqQueryBuilder *Builder, const QString &Text)
     pugi::xml_node SubQueries = XMLFindChildNode(QStringLiteral("SubQueries"), Root);
     if (!SubQueries)
         return;
-    for (int I = 0; I < Builder->SubQueries().GetCount(); ++I)
-        LoadSubQuery(Builder->SubQueries().GetItem(I), SubQueries, SQLBuilder.get());
+    // The tabs come back in the order the document lists their subqueries: a CTE made on another CTE's
+    // tab stands before it in the text, while its tab came after it.
+    QList<std::pair<int, TvqSubQuery *>> Listed;
+    for (int I = 0; I < Builder->SubQueries().GetCount(); ++I) {
+        TvqSubQuery *Query = Builder->SubQueries().GetItem(I);
+        if (pugi::xml_node Element = LoadSubQuery(Query, SubQueries, SQLBuilder.get()))
+            Listed.append({ElementIndex(Element), Query});
+    }
+    std::stable_sort(Listed.begin(), Listed.end(),
+                     [](const auto &A, const auto &B) { return A.first < B.first; });
+    QList<TvqSubQuery *> Order;
+    for (const auto &Entry : Listed)
+        Order.append(Entry.second);
+    Builder->OrderSubQueries(Order);
 }
 
-void TvqLayoutXML::LoadSubQuery(TvqSubQuery *Query, pugi::xml_node SubQueries, TSQLBuilder *SQLBuilder)
+pugi::xml_node TvqLayoutXML::LoadSubQuery(TvqSubQuery *Query, pugi::xml_node SubQueries,
+                                          TSQLBuilder *SQLBuilder)
 {
     const QString Text = Query->GetSQL(SQLBuilder);
     int Equal = 0;
@@ -201,17 +225,18 @@ void TvqLayoutXML::LoadSubQuery(TvqSubQuery *Query, pugi::xml_node SubQueries, T
             ++Equal;
     pugi::xml_node Element = FindNthBySQL(SubQueries, "SubQuery", Text, Equal);
     if (!Element)
-        return;
+        return Element;
     pugi::xml_node Child = Element.first_child();
     for (TvqUnionSubQuery *Union : Query->UnionSubQueries()) {
         if (!Child)
-            return;
+            break;
         if (Child.type() != pugi::node_element)
             throw Exception(QStringLiteral("SubQuery \"%1\" holds something other than an element")
                                 .arg(AttributeText(Element, "SQL")));
         LoadUnionSubQuery(Union, Child, SQLBuilder);
         Child = Child.next_sibling();
     }
+    return Element;
 }
 
 void TvqLayoutXML::LoadUnionSubQuery(TvqUnionSubQuery *Union, pugi::xml_node Element, TSQLBuilder *SQLBuilder)

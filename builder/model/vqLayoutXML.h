@@ -40,8 +40,10 @@ public:
     static void SaveDatasource(TvqDatasource *Datasource, pugi::xml_node Parent, TSQLBuilder *SQLBuilder);
 
     // Each reader picks its element by SQL text; of several nodes with the same text the n-th takes the
-    // n-th element of that text, so equal nodes keep separate places.
-    static void LoadSubQuery(TvqSubQuery *Query, pugi::xml_node SubQueries, TSQLBuilder *SQLBuilder);
+    // n-th element of that text, so equal nodes keep separate places. LoadSubQuery answers the element
+    // it read (empty when none matched).
+    static pugi::xml_node LoadSubQuery(TvqSubQuery *Query, pugi::xml_node SubQueries,
+                                       TSQLBuilder *SQLBuilder);
     static void LoadUnionSubQuery(TvqUnionSubQuery *Union, pugi::xml_node Element, TSQLBuilder *SQLBuilder);
     static void LoadDatasourceGroup(TvqDatasourceGroup *Group, pugi::xml_node Element,
                                     TSQLBuilder *SQLBuilder);

@@ -176,6 +176,9 @@ public:
     void RegisterSubQuery(TvqSubQuery *Query) { FSubQueries.Add(Query); }
     void UnregisterSubQuery(TvqSubQuery *Query);
     const TvqSubQueriesList &SubQueries() const { return FSubQueries; }
+    // Gives the subqueries the order of Order, the order of their tabs (a saved layout's); the others
+    // keep their places.
+    void OrderSubQueries(const QList<TvqSubQuery *> &Order);
     TvqSubQuery *ActiveSubQuery() const { return FActiveSubQuery; }
     // Null makes the root query active.
     void SetActiveSubQuery(TvqSubQuery *Query);

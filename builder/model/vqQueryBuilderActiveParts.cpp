@@ -175,6 +175,25 @@ bool TvqQueryBuilder::ShowsTabOf(const TvqSubQuery *Query) const
     return FilteredTabs(this, ChainLength).contains(const_cast<TvqSubQuery *>(Query));
 }
 
+void TvqQueryBuilder::OrderSubQueries(const QList<TvqSubQuery *> &Order)
+{
+    // The places the subqueries of Order hold now take them in Order's order.
+    QList<TvqSubQuery *> Wanted;
+    QList<int> Places;
+    for (int I = 0; I < FSubQueries.GetCount(); ++I) {
+        Wanted.append(FSubQueries.GetItem(I));
+        if (Order.contains(Wanted.last()))
+            Places.append(I);
+    }
+    int Next = 0;
+    for (TvqSubQuery *Query : Order)
+        if (FSubQueries.IndexOf(Query) >= 0)
+            Wanted[Places[Next++]] = Query;
+    for (int I = 0; I < Wanted.size(); ++I)
+        FSubQueries.Move(FSubQueries.IndexOf(Wanted[I]), I);
+    UpdateSubQueryTabs();
+}
+
 void TvqQueryBuilder::UpdateSubQueryTabs()
 {
     if (!FControlsCreated || FDestroying || !FRootQuery)

@@ -29,6 +29,8 @@ public:
     TvqSubQuery *GetItem(int Index) const { return FItems.at(Index); }
     void Add(TvqSubQuery *Query) { FItems.append(Query); }
     void Remove(TvqSubQuery *Query) { FItems.removeOne(Query); }
+    int IndexOf(const TvqSubQuery *Query) const { return int(FItems.indexOf(Query)); }
+    void Move(int From, int To) { FItems.move(From, To); }
 
 private:
     QList<TvqSubQuery *> FItems;

@@ -918,4 +918,40 @@ TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
     }
 }
 
+// A CTE made on another CTE's tab stands before it in the text, so that it can be read there, while its
+// tab comes after it. Saved and reopened, twice over, the tabs come back in the order they had.
+TEST_F(VQB_SUITE, CteTabsReopenInTheirSavedOrder)
+{
+    window->RzPageControl1->setCurrentIndex(1);
+    ASSERT_TRUE(tableNode(customers) && tableNode(orders)) << "the metadata load did not show the tables";
+    const QStringList newCTE = {QStringLiteral("Adicionar expressão de tabela comum"),
+                                QStringLiteral("Adicionar nova expressão de tabela comum")};
+    paneMenu(newCTE);
+    clickTab(QStringLiteral("CTE: Query1"));
+    paneMenu(newCTE);
+    paneMenu({QStringLiteral("Adicionar objeto")}, customers);
+    clickTab(QStringLiteral("CTE: Query2"));
+    paneMenu({QStringLiteral("Adicionar objeto")}, orders);
+    clickTab(QStringLiteral("Principal"));
+    const QStringList order = {QStringLiteral("Principal"), QStringLiteral("CTE: Query1"),
+                               QStringLiteral("CTE: Query2")};
+    ASSERT_EQ(tabs(), order);
+    const QString sql = window->vqQueryBuilder1->SQL();
+    ASSERT_LT(sql.indexOf(QStringLiteral("Query2 As")), sql.indexOf(QStringLiteral("Query1 As")))
+        << sql.toStdString();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        save(QStringLiteral("Ordem"));
+        ASSERT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
+        window->parentWidget()->close();
+        ASSERT_TRUE(waitFor([&] { return shell->queryWindows().isEmpty(); }));
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        window->RzPageControl1->setCurrentIndex(1);
+        openFirstSavedQuery();
+        ASSERT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
+        EXPECT_EQ(window->vqQueryBuilder1->SQL(), sql);
+        EXPECT_EQ(tabs(), order);
+    }
+}
+
 } // namespace
