@@ -275,8 +275,13 @@ void TvqUnionSubQuery::RemoveUnionSubQuery()
 {
     TvqUnionGroup *G = UnionGroup();
     FreeNode(this);
-    if (G && G != G->SubQuery() && G->GetCount() == 0)
+    // A bracket group left empty goes with its last member, and so does each group around it that held
+    // only that group: "Union ()" would not read back.
+    while (G && G != G->SubQuery() && G->GetCount() == 0) {
+        TvqUnionGroup *Outer = G->UnionGroup();
         FreeNode(G);
+        G = Outer;
+    }
 }
 
 TvqUnionSubQuery *TvqUnionSubQuery::AddNewUnionSubQuery()

@@ -3,8 +3,8 @@
 #include "builder/dialogs/vqQBLocalizerForm.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/props/vqQueryPropsParts.h"
 #include "dialects/generic/GenericProviderSupport.h"
-#include "sqlcore/common/vqFormat.h"
 #include "sqlcore/common/vqObject.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
@@ -19,18 +19,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <limits>
-
-namespace {
-
-// The count refused, in the words of the selected language (the form's section).
-Exception NotAnInteger(const TvqQBLocalizerForm &Localizer, const QString &Text)
-{
-    return Exception(vqFormat(Localizer.Translate(QStringLiteral("vqQBNotAnInteger"),
-                                                  QStringLiteral("'%s' is not a valid integer value")),
-                              {Text}));
-}
-
-} // namespace
 
 TvqQueryPropsDb2Form::TvqQueryPropsDb2Form(QWidget *Parent) : TvqQBPropertiesForm(Parent)
 {
@@ -111,7 +99,7 @@ void TvqQueryPropsDb2Form::ValidateInput()
         try {
             RowLimitNumber(Text, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
         } catch (const Exception &) {
-            throw NotAnInteger(*Localizer(), Text);
+            throw vqNotAnInteger(*this, Text);
         }
         return;
     }
@@ -134,7 +122,7 @@ void TvqQueryPropsDb2Form::ApplyToObject()
         if (!KeepAsWritten) {
             std::unique_ptr<TSQLExpressionItem> Count = SQLContext()->ParseExpression(Text);
             if (!Count)
-                throw NotAnInteger(*Localizer(), Text);
+                throw vqNotAnInteger(*this, Text);
             if (!FSelect->FetchFirst)
                 FSelect->FetchFirst.reset(std::make_unique<TSQLFetchFirstClause>(SQLContext()));
             FSelect->FetchFirst->Count.reset(std::move(Count));

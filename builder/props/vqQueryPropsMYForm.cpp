@@ -302,9 +302,9 @@ void TvqQueryPropsMYForm::ValidateInput()
     TvqQBPropertiesForm::ValidateInput();
     if (!FLimits.Limit->isChecked())
         return;
-    vqRowCountValue(FLimits.LimitEdit->text());
+    vqRowCountValue(*this, FLimits.LimitEdit->text());
     if (FLimits.Offset->isChecked())
-        vqRowCountValue(FLimits.OffsetEdit->text());
+        vqRowCountValue(*this, FLimits.OffsetEdit->text());
 }
 
 void TvqQueryPropsMYForm::ApplyToObject()
@@ -356,9 +356,10 @@ void TvqQueryPropsMYForm::ApplyToObject()
         else if (!Offset && !(Node && &Node->ClassType() == &TSQLLimit::StaticClass()))
             FExtender->LimitClause.reset(std::make_unique<TSQLLimit>(Context));
         auto *Limit = static_cast<TSQLLimit *>(FExtender->LimitClause.get());
-        Limit->Count = vqRowCountValue(FLimits.LimitEdit->text());
+        Limit->Count = vqRowCountValue(*this, FLimits.LimitEdit->text());
         if (Offset)
-            static_cast<TSQLOffsetLimit *>(Limit)->Offset = vqRowCountValue(FLimits.OffsetEdit->text());
+            static_cast<TSQLOffsetLimit *>(Limit)->Offset =
+                vqRowCountValue(*this, FLimits.OffsetEdit->text());
     }
     FExtender->LockMode = !FLock->isChecked() ? 0 : FLockForUpdate->isChecked() ? 1 : 2;
 }

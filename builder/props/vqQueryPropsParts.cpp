@@ -127,12 +127,20 @@ QWidget *vqCreateLimitPanel(QWidget *Parent, const char *GroupName, const char *
     return Panel;
 }
 
-std::uint64_t vqRowCountValue(const QString &Text, std::uint64_t Maximum)
+EConvertError vqNotAnInteger(const TvqQBPropertiesForm &Form, const QString &Text)
+{
+    return EConvertError(
+        vqFormat(Form.Localizer()->Translate(QStringLiteral("vqQBNotAnInteger"),
+                                             QStringLiteral("'%s' is not a valid integer value")),
+                 {Text}));
+}
+
+std::uint64_t vqRowCountValue(const TvqQBPropertiesForm &Form, const QString &Text, std::uint64_t Maximum)
 {
     bool Ok = false;
     const qulonglong Value = Text.trimmed().toULongLong(&Ok);
     if (!Ok || Value > Maximum || Text.trimmed().startsWith(u'-') || Text.trimmed().startsWith(u'+'))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+        throw vqNotAnInteger(Form, Text);
     return Value;
 }
 
@@ -141,7 +149,7 @@ void vqCheckRowLimitEdit(const TvqQBPropertiesForm &Form, const QLineEdit *Edit)
     const QString Text = Edit->text().trimmed();
     static const QRegularExpression Number(QStringLiteral("^[+-]?[0-9]+$"));
     if (Number.match(Text).hasMatch())
-        vqRowCountValue(Text, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+        vqRowCountValue(Form, Text, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
     else if (!Form.SQLContext()->ParseExpression(Text))
         throw Exception(vqFormat(Form.Localizer()->Translate(QStringLiteral("vqQBBadExpression"),
                                                              vqMessageDefault("vqQBBadExpression")),

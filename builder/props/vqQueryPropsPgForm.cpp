@@ -101,9 +101,9 @@ void TvqQueryPropsPgForm::ValidateInput()
 {
     TvqQBPropertiesForm::ValidateInput();
     if (FLimits.Limit->isChecked())
-        vqRowCountValue(FLimits.LimitEdit->text());
+        vqRowCountValue(*this, FLimits.LimitEdit->text());
     if (FLimits.Offset->isChecked())
-        vqRowCountValue(FLimits.OffsetEdit->text(), OffsetMaximum);
+        vqRowCountValue(*this, FLimits.OffsetEdit->text(), OffsetMaximum);
     if (FInto->isChecked() && !SQLContext()->MakeQualifiedName(FTableName->text()))
         throw Exception(QStringLiteral("INTO TABLE: ") +
                         Localizer()->Translate(QStringLiteral("vqQBBadObjectName"),
@@ -119,7 +119,7 @@ void TvqQueryPropsPgForm::ApplyToObject()
         else {
             if (!FStatementExtender->LimitPart)
                 FStatementExtender->LimitPart.reset(std::make_unique<TSQLLimit>(SQLContext()));
-            FStatementExtender->LimitPart->Count = vqRowCountValue(FLimits.LimitEdit->text());
+            FStatementExtender->LimitPart->Count = vqRowCountValue(*this, FLimits.LimitEdit->text());
         }
         if (!FLimits.Offset->isChecked())
             FStatementExtender->OffsetPart.reset();
@@ -127,7 +127,7 @@ void TvqQueryPropsPgForm::ApplyToObject()
             if (!FStatementExtender->OffsetPart)
                 FStatementExtender->OffsetPart.reset(std::make_unique<TSQLOffset>(SQLContext()));
             FStatementExtender->OffsetPart->Offset =
-                static_cast<std::int32_t>(vqRowCountValue(FLimits.OffsetEdit->text(), OffsetMaximum));
+                static_cast<std::int32_t>(vqRowCountValue(*this, FLimits.OffsetEdit->text(), OffsetMaximum));
         }
     }
     vqApplySelectMode(FSelect, SQLContext(), FSelectType);

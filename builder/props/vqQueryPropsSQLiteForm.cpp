@@ -14,12 +14,12 @@
 namespace {
 
 // SQLite reads a negative row count as no upper bound; the tree keeps that as kNoRowLimit, shown -1.
-std::uint64_t LimitCount(const QString &Text)
+std::uint64_t LimitCount(const TvqQBPropertiesForm &Form, const QString &Text)
 {
     bool Negative = false;
     if (Text.trimmed().toLongLong(&Negative) < 0 && Negative)
         return kNoRowLimit;
-    return vqRowCountValue(Text);
+    return vqRowCountValue(Form, Text);
 }
 
 QString LimitCountText(std::uint64_t Count)
@@ -79,9 +79,9 @@ void TvqQueryPropsSQLiteForm::ValidateInput()
     TvqQBPropertiesForm::ValidateInput();
     if (!FLimits.Limit->isChecked())
         return;
-    LimitCount(FLimits.LimitEdit->text());
+    LimitCount(*this, FLimits.LimitEdit->text());
     if (FLimits.Offset->isChecked())
-        vqRowCountValue(FLimits.OffsetEdit->text());
+        vqRowCountValue(*this, FLimits.OffsetEdit->text());
 }
 
 void TvqQueryPropsSQLiteForm::ApplyToObject()
@@ -105,9 +105,10 @@ void TvqQueryPropsSQLiteForm::ApplyToObject()
                     FStatementExtender->Limit.reset(std::make_unique<TSQLLimit>(SQLContext()));
             }
             auto *Limit = static_cast<TSQLLimit *>(FStatementExtender->Limit.get());
-            Limit->Count = LimitCount(FLimits.LimitEdit->text());
+            Limit->Count = LimitCount(*this, FLimits.LimitEdit->text());
             if (Offset)
-                static_cast<TSQLLimitOffset *>(Limit)->Offset = vqRowCountValue(FLimits.OffsetEdit->text());
+                static_cast<TSQLLimitOffset *>(Limit)->Offset =
+                    vqRowCountValue(*this, FLimits.OffsetEdit->text());
         }
     }
     vqApplySelectMode(FSelect, SQLContext(), FSelectType);

@@ -100,13 +100,13 @@ void TvqQueryPropsSbForm::ValidateInput()
     const QString TopText = FTopEdit->text().trimmed();
     static const QRegularExpression Signed(QStringLiteral("^[+-]\\s*\\d+$"));
     if (Signed.match(TopText).hasMatch())
-        vqRowCountValue(TopText);
+        vqRowCountValue(*this, TopText);
     if (!SQLContext()->ParseExpression(TopText))
         throw Exception(vqFormat(Localizer()->Translate(QStringLiteral("vqQBBadExpression"),
                                                         vqMessageDefault("vqQBBadExpression")),
                                  {FTopEdit->text()}));
     if (FStartingAt->isChecked())
-        vqRowCountValue(FStartingAtEdit->text());
+        vqRowCountValue(*this, FStartingAtEdit->text());
 }
 
 void TvqQueryPropsSbForm::ApplyToObject()

@@ -158,7 +158,9 @@ std::unique_ptr<TSQLExpressionItem> SimplifyBooleanComparisons(std::unique_ptr<T
     const QString Keyword = SingleKeywordText(Binary->Right).toUpper();
     if (Keyword != QLatin1String("TRUE") && Keyword != QLatin1String("FALSE"))
         return E;
-    std::unique_ptr<TSQLExpressionItem> Left = Binary->Operand.release();
+    // The condition may compare a condition with TRUE or FALSE in its turn ("((x = 1) = True) = True"):
+    // it is simplified too, so that the text reaches its final form at once, not one level a trip.
+    std::unique_ptr<TSQLExpressionItem> Left = SimplifyBooleanComparisons(Binary->Operand.release());
     TastContextBase *Context = E->Context();
     E.reset();
     if (Keyword == QLatin1String("TRUE"))
@@ -174,13 +176,13 @@ std::unique_ptr<TSQLExpressionItem> NormalizeCondition(std::unique_ptr<TSQLExpre
     if (!NodeCast<TSQLExpressionNot>(Bare()) && !NodeCast<TSQLExpressionLogicalCollection>(Bare()))
         return E;
 
-    // Not Not x is x.
+    // Not Not x is x; x without its brackets, so that a list there is normalized as one.
     for (;;) {
         auto *Outer = NodeCast<TSQLExpressionNot>(Bare());
         auto *Inner = Outer ? NodeCast<TSQLExpressionNot>(UnwrapBrackets(Outer->Operand)) : nullptr;
         if (!Inner)
             break;
-        std::unique_ptr<TSQLExpressionItem> Operand = Inner->Operand.release();
+        std::unique_ptr<TSQLExpressionItem> Operand = StripBrackets(Inner->Operand.release());
         E = std::move(Operand);
         if (!E)
             return nullptr;

@@ -193,4 +193,67 @@ TEST_F(LanguageTest, TheDb2QueryDialogRefusesInPortuguese)
     EXPECT_EQ(Builder.GetSQL(), Before);
 }
 
+// A row count that is no whole number, typed into the LIMIT (FIRST, TOP) edit of each dialect's query
+// dialog and confirmed with OK, is refused in Portuguese, and the dialog leaves the block as it was.
+TEST_F(LanguageTest, TheQueryDialogsRefuseABadRowCountInPortuguese)
+{
+    struct Case
+    {
+        const char *Dialect;
+        const char *Sql;
+        const char *Edit;
+        const char *Typed;
+    };
+    const Case Cases[] = {
+        {"sqlite", "SELECT a FROM t LIMIT 5", "eLimit", "x"},
+        {"pgsql", "SELECT a FROM t LIMIT 5", "eLimit", "x"},
+        {"mysql", "SELECT a FROM t LIMIT 5", "eLimit", "x"},
+        {"firebird", "SELECT FIRST 5 a FROM t", "eFirst", "-1"},
+        {"sybase", "SELECT TOP 5 a FROM t", "eTop", "-1"},
+    };
+    selectPortugueseLanguage();
+    QWidget Host;
+    vqInstallBuilderDialogs(&Builder, &Host);
+    QStringList Messages;
+    const auto Reset = qScopeGuard([&Builder = Builder] {
+        TvqDialogHooks::RunModal = nullptr;
+        TvqDialogHooks::ShowError = nullptr;
+        Builder.SetSyntaxProvider(nullptr);
+    });
+    TvqDialogHooks::ShowError = [&Messages](QWidget *, const QString &Text) { Messages << Text; };
+    for (const Case &C : Cases) {
+        SCOPED_TRACE(C.Dialect);
+        std::unique_ptr<TvqBaseSyntaxProvider> Dialect =
+            CreateSyntaxProviderByName(QString::fromLatin1(C.Dialect));
+        ASSERT_TRUE(Dialect);
+        Builder.SetSyntaxProvider(Dialect.get());
+        Builder.SetSQL(QString::fromLatin1(C.Sql));
+        const QString Before = Builder.GetSQL();
+        Messages.clear();
+        TvqDialogHooks::RunModal = [&C](QDialog *Dialog) {
+            Dialog->show();
+            auto *Count = Dialog->findChild<QLineEdit *>(QString::fromLatin1(C.Edit));
+            EXPECT_TRUE(Count && Count->isEnabled());
+            if (Count) {
+                QTest::mouseClick(Count, Qt::LeftButton);
+                Count->selectAll();
+                QTest::keyClick(Count, Qt::Key_Delete);
+                QTest::keyClicks(Count, QString::fromLatin1(C.Typed));
+                QTest::mouseClick(Dialog->findChild<QPushButton *>(QStringLiteral("bOk")), Qt::LeftButton);
+            }
+            // Still open after the refusal.
+            EXPECT_TRUE(Dialog->isVisible());
+            Dialog->reject();
+            return Dialog->result();
+        };
+        Builder.RootQuery()->GetFirstUnionSubQuery()->ShowProperties();
+        EXPECT_EQ(
+            Messages,
+            QStringList{
+                QStringLiteral("'%1' não é um valor inteiro válido").arg(QString::fromLatin1(C.Typed))});
+        EXPECT_EQ(Builder.GetSQL(), Before);
+        Builder.SetSyntaxProvider(nullptr);
+    }
+}
+
 } // namespace

@@ -3,8 +3,12 @@
 #include "builder/design/vqQBDesignHost.h"
 #include "builder/design/vqQBTabs.h"
 #include "builder/design/vqQBTrees.h"
+#include "builder/design/vqQBUnionNavBar.h"
 #include "builder/grid/vqQueryBuilderSelectListControl.h"
 #include "builder/model/vqQueryBuilder.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "fixtures/menu_script.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "tests/sqlcore/metadata/metadata_fixture.h"
 
@@ -146,6 +150,28 @@ TEST_F(ControlTest, HidingTheColumnsPaneHidesTheGrid)
     EXPECT_TRUE(Widget->ColumnsPane()->isVisible());
     Widget->SetColumnsPaneVisible(false);
     EXPECT_FALSE(Widget->ColumnsPane()->isVisible());
+}
+
+// "Remove" chosen from the real menu of a union button: the member goes, and so do the brackets it
+// stood alone in, two levels of them, so that the text reads back.
+TEST_F(ControlTest, RemovingTheOnlyMemberOfNestedBracketsTakesTheBracketsAlong)
+{
+    Widget->resize(640, 480);
+    Widget->show();
+    Widget->SetSQL(QStringLiteral("Select a From t1 Union ((Select a From t2))"));
+    Flush();
+    TvqQuery *Root = Widget->Builder()->RootQuery();
+    ASSERT_EQ(Root->UnionSubQueries().size(), 2);
+    auto *Button = dynamic_cast<TvqUnionButton *>(Root->UnionSubQueries()[1]->GetUnionButton());
+    ASSERT_NE(Button, nullptr);
+    lumora::test::MenuScript Script({QStringLiteral("Remove")});
+    lumora::test::RightClick(Button, Button->rect().center());
+    lumora::test::CloseMenus();
+    Flush();
+    EXPECT_TRUE(Script.Opened());
+    EXPECT_EQ(Script.Failure(), QString());
+    EXPECT_EQ(Widget->SQL(), QStringLiteral("Select a From t1"));
+    EXPECT_EQ(Root->GetCount(), 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // own ORDER BY.
 #include "ModelFixture.h"
 #include "builder/model/vqDatasource.h"
+#include "builder/model/vqPopupMenu.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
@@ -10,6 +11,7 @@
 #include "sqlcore/parser/vqSQLContext.h"
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -209,6 +211,110 @@ TEST_F(Unions, ListFollowsTheOperandTreeThroughEdits)
     Builder->SetSQL(QStringLiteral("((SELECT a FROM t6 UNION SELECT a FROM t7) UNION SELECT a FROM t8)"));
     EXPECT_EQ(Listed(), "t6 t7 t8");
     EXPECT_EQ(Root()->ActiveUnionSubQuery(), Member("t6"));
+}
+
+// Random sequences of union edits, each an enabled item of a menu of the union bar (a member's button,
+// a group's brackets) chosen as a user chooses it: after every edit the builder's text reads back into
+// the same design. Seeded: a failure names the seed and the edits that led to it.
+TEST_F(Unions, RandomEditsLeaveATextThatReadsBackIntoTheSameDesign)
+{
+    const char *const Starts[] = {
+        "SELECT a FROM t1 UNION ((SELECT a FROM t2))",
+        "SELECT a FROM t1 UNION SELECT a FROM t2 EXCEPT SELECT a FROM t3",
+        ("SELECT a FROM t1 UNION ALL (SELECT a FROM t2 EXCEPT (SELECT a FROM t3 UNION SELECT a FROM t4)) "
+         "INTERSECT SELECT a FROM t5"),
+        "((SELECT a FROM t1 UNION SELECT a FROM t2)) UNION (SELECT a FROM t3)",
+    };
+    constexpr int Sequences = 120;
+    constexpr int Edits = 12;
+    // The operand tree: "S" a member, a group in brackets.
+    std::function<QString(const TvqUnionGroup *)> Shape = [&](const TvqUnionGroup *G) {
+        QStringList Items;
+        for (int I = 0; I < G->GetCount(); ++I) {
+            auto *Inner = dynamic_cast<const TvqUnionGroup *>(G->GetItem(I));
+            Items << (Inner ? u'(' + Shape(Inner) + u')' : QStringLiteral("S"));
+        }
+        return Items.join(u' ');
+    };
+    // The bar's members and groups, depth first.
+    std::function<void(TvqUnionGroup *, QList<TvqQueryBase *> &)> Operands =
+        [&](TvqUnionGroup *G, QList<TvqQueryBase *> &List) {
+            for (int I = 0; I < G->GetCount(); ++I) {
+                List << G->GetItem(I);
+                if (auto *Inner = dynamic_cast<TvqUnionGroup *>(G->GetItem(I)))
+                    Operands(Inner, List);
+            }
+        };
+    // The menu a member's button or a group's bracket pops up.
+    const auto Menu = [](TvqQueryBase *Operand, bool Left) {
+        if (auto *Member = dynamic_cast<TvqUnionSubQuery *>(Operand))
+            return Member->GetPopupMenu(nullptr);
+        auto *Group = static_cast<TvqUnionGroup *>(Operand);
+        return Left ? Group->BuildLeftBracketPopupMenu(nullptr) : Group->BuildRightBracketPopupMenu(nullptr);
+    };
+    // The text read back by a builder of its own.
+    TvqQueryBuilder Fresh;
+    Fresh.SetSyntaxProvider(Provider.get());
+    int Failed = 0;
+    for (int Seed = 1; Seed <= Sequences && Failed < 3; ++Seed) {
+        std::mt19937 Random(static_cast<unsigned>(Seed));
+        const QString Start = QString::fromLatin1(Starts[Seed % std::size(Starts)]);
+        Builder->SetSQL(Start);
+        QStringList Done{QStringLiteral("seed %1: %2").arg(Seed).arg(Start)};
+        for (int Edit = 0; Edit < Edits; ++Edit) {
+            struct Choice
+            {
+                int Operand;
+                bool Left;
+                QString Caption;
+            };
+            std::vector<Choice> Choices;
+            QList<TvqQueryBase *> List;
+            Operands(Root(), List);
+            for (int I = 0; I < List.size(); ++I)
+                for (bool Left : {true, false}) {
+                    if (Left && dynamic_cast<TvqUnionSubQuery *>(List[I]))
+                        continue;
+                    TvqMenuItem *Items = Menu(List[I], Left)->Items();
+                    for (int K = 0; K < Items->Count(); ++K)
+                        if (Items->Item(K)->Enabled && Items->Item(K)->OnClick)
+                            Choices.push_back({I, Left, Items->Item(K)->Caption});
+                }
+            ASSERT_FALSE(Choices.empty()) << Done.join(u'\n').toStdString();
+            const Choice C = Choices[std::uniform_int_distribution<size_t>(0, Choices.size() - 1)(Random)];
+            const bool IsMember = dynamic_cast<TvqUnionSubQuery *>(List[C.Operand]) != nullptr;
+            TvqMenuItem *Items = Menu(List[C.Operand], C.Left)->Items();
+            for (int K = 0; K < Items->Count(); ++K)
+                if (Items->Item(K)->Caption == C.Caption) {
+                    Items->Item(K)->Click();
+                    break;
+                }
+            FlushPosted();
+            const QString Text = Builder->GetSQL();
+            Done << QStringLiteral("%1 of operand %2: %3")
+                        .arg(C.Caption,
+                             QStringLiteral("%1%2").arg(C.Operand).arg(IsMember ? ""
+                                                                       : C.Left ? " ("
+                                                                                : " )"),
+                             Text);
+            QString Problem;
+            try {
+                Fresh.SetSQL(Text);
+                if (Fresh.GetSQL() != Text)
+                    Problem = QStringLiteral("reads back as ") + Fresh.GetSQL();
+                else if (Shape(Fresh.RootQuery()) != Shape(Root()))
+                    Problem = QStringLiteral("reads back as %1, the design is %2")
+                                  .arg(Shape(Fresh.RootQuery()), Shape(Root()));
+            } catch (const Exception &E) {
+                Problem = QStringLiteral("does not read back: ") + E.Message();
+            }
+            if (!Problem.isEmpty()) {
+                ++Failed;
+                ADD_FAILURE() << Done.join(u'\n').toStdString() << "\n" << Problem.toStdString();
+                break;
+            }
+        }
+    }
 }
 
 } // namespace
