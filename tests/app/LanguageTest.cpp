@@ -193,23 +193,39 @@ TEST_F(LanguageTest, TheDb2QueryDialogRefusesInPortuguese)
     EXPECT_EQ(Builder.GetSQL(), Before);
 }
 
-// A row count that is no whole number, typed into the LIMIT (FIRST, TOP) edit of each dialect's query
-// dialog and confirmed with OK, is refused in Portuguese, and the dialog leaves the block as it was.
-TEST_F(LanguageTest, TheQueryDialogsRefuseABadRowCountInPortuguese)
+// A row count or an expression that a dialect's query dialog cannot take, typed into its edit, or an INTO
+// ticked with no table named, confirmed with OK, is refused in Portuguese, and the dialog leaves the block as
+// it was.
+TEST_F(LanguageTest, TheQueryDialogsRefuseBadInputInPortuguese)
 {
     struct Case
     {
         const char *Dialect;
         const char *Sql;
+        const char *Check; // a check box to tick first, or null
         const char *Edit;
         const char *Typed;
+        QString Message;
     };
+    const QString NotAnInteger = QStringLiteral("'%1' não é um valor inteiro válido");
+    const QString BadExpression = QStringLiteral("\"%1\" não é uma expressão válida");
+    const QString BadName = QStringLiteral("Nome de objeto inválido");
     const Case Cases[] = {
-        {"sqlite", "SELECT a FROM t LIMIT 5", "eLimit", "x"},
-        {"pgsql", "SELECT a FROM t LIMIT 5", "eLimit", "x"},
-        {"mysql", "SELECT a FROM t LIMIT 5", "eLimit", "x"},
-        {"firebird", "SELECT FIRST 5 a FROM t", "eFirst", "-1"},
-        {"sybase", "SELECT TOP 5 a FROM t", "eTop", "-1"},
+        {"sqlite", "SELECT a FROM t LIMIT 5", nullptr, "eLimit", "x", NotAnInteger},
+        {"pgsql", "SELECT a FROM t LIMIT 5", nullptr, "eLimit", "x", NotAnInteger},
+        {"mysql", "SELECT a FROM t LIMIT 5", nullptr, "eLimit", "x", NotAnInteger},
+        {"firebird", "SELECT FIRST 5 a FROM t", nullptr, "eFirst", "-1", NotAnInteger},
+        {"firebird", "SELECT FIRST 5 a FROM t", nullptr, "eFirst", "1 +", BadExpression},
+        {"ib", "SELECT a FROM t ROWS 5", nullptr, "editRows", "-1", NotAnInteger},
+        {"ib", "SELECT a FROM t ROWS 5", nullptr, "editRows", "1 +", BadExpression},
+        {"sybase", "SELECT TOP 5 a FROM t", nullptr, "eTop", "-1", NotAnInteger},
+        {"sybase", "SELECT TOP 5 a FROM t", nullptr, "eTop", "1 +", BadExpression},
+        {"mssql", "SELECT TOP 5 a FROM t", nullptr, "eTop", "1 +", BadExpression},
+        {"mssql", "SELECT a FROM t", "cbInto", "eInto", "", QStringLiteral("INTO: ") + BadName},
+        {"msaccess", "SELECT TOP 5 a FROM t", nullptr, "eTop", "1 +", BadExpression},
+        {"msaccess", "SELECT a FROM t", "cbInto", "eInto", "", QStringLiteral("INTO: ") + BadName},
+        {"pgsql", "SELECT a FROM t", "checkIntoClause", "editTableName", "",
+         QStringLiteral("INTO TABLE: ") + BadName},
     };
     selectPortugueseLanguage();
     QWidget Host;
@@ -222,7 +238,7 @@ TEST_F(LanguageTest, TheQueryDialogsRefuseABadRowCountInPortuguese)
     });
     TvqDialogHooks::ShowError = [&Messages](QWidget *, const QString &Text) { Messages << Text; };
     for (const Case &C : Cases) {
-        SCOPED_TRACE(C.Dialect);
+        SCOPED_TRACE(std::string(C.Dialect) + " " + C.Edit + " " + C.Typed);
         std::unique_ptr<TvqBaseSyntaxProvider> Dialect =
             CreateSyntaxProviderByName(QString::fromLatin1(C.Dialect));
         ASSERT_TRUE(Dialect);
@@ -232,13 +248,19 @@ TEST_F(LanguageTest, TheQueryDialogsRefuseABadRowCountInPortuguese)
         Messages.clear();
         TvqDialogHooks::RunModal = [&C](QDialog *Dialog) {
             Dialog->show();
-            auto *Count = Dialog->findChild<QLineEdit *>(QString::fromLatin1(C.Edit));
-            EXPECT_TRUE(Count && Count->isEnabled());
-            if (Count) {
-                QTest::mouseClick(Count, Qt::LeftButton);
-                Count->selectAll();
-                QTest::keyClick(Count, Qt::Key_Delete);
-                QTest::keyClicks(Count, QString::fromLatin1(C.Typed));
+            if (C.Check) {
+                auto *Box = Dialog->findChild<QCheckBox *>(QString::fromLatin1(C.Check));
+                EXPECT_TRUE(Box && Box->isVisible() && Box->isEnabled());
+                if (Box && !Box->isChecked())
+                    QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(4, Box->height() / 2));
+            }
+            auto *Edit = Dialog->findChild<QLineEdit *>(QString::fromLatin1(C.Edit));
+            EXPECT_TRUE(Edit && Edit->isEnabled());
+            if (Edit) {
+                QTest::mouseClick(Edit, Qt::LeftButton);
+                Edit->selectAll();
+                QTest::keyClick(Edit, Qt::Key_Delete);
+                QTest::keyClicks(Edit, QString::fromLatin1(C.Typed));
                 QTest::mouseClick(Dialog->findChild<QPushButton *>(QStringLiteral("bOk")), Qt::LeftButton);
             }
             // Still open after the refusal.
@@ -247,10 +269,9 @@ TEST_F(LanguageTest, TheQueryDialogsRefuseABadRowCountInPortuguese)
             return Dialog->result();
         };
         Builder.RootQuery()->GetFirstUnionSubQuery()->ShowProperties();
-        EXPECT_EQ(
-            Messages,
-            QStringList{
-                QStringLiteral("'%1' não é um valor inteiro válido").arg(QString::fromLatin1(C.Typed))});
+        const QString Expected =
+            C.Message.contains(QLatin1String("%1")) ? C.Message.arg(QString::fromLatin1(C.Typed)) : C.Message;
+        EXPECT_EQ(Messages, QStringList{Expected});
         EXPECT_EQ(Builder.GetSQL(), Before);
         Builder.SetSyntaxProvider(nullptr);
     }
