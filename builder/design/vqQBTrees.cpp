@@ -30,6 +30,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 TvqTreeView::TvqTreeView(TvqDesignHost *Host, QWidget *Parent)
     : TvqTreeViewBase(Parent), FHost(Host), FBuilder(Host->Builder())
@@ -64,6 +65,27 @@ TvqTreeViewQueryStructure::TvqTreeViewQueryStructure(TvqDesignHost *Host, QWidge
 {
     setObjectName(QStringLiteral("QueryStructureTree"));
     connect(this, &QTreeWidget::itemSelectionChanged, this, &TvqTreeViewQueryStructure::SelectionChanged);
+}
+
+TvqTreeViewQueryStructure::~TvqTreeViewQueryStructure()
+{
+    // Every node still watched is alive: a freed one leaves the list as it goes.
+    for (auto It = FWatched.cbegin(); It != FWatched.cend(); ++It)
+        It.key()->FreeNotification()->RemoveMethod<&TvqTreeViewQueryStructure::NodeFreed>(this, It.value());
+}
+
+void TvqTreeViewQueryStructure::Watch(TvqQueryBuilderControlOwner *Owner)
+{
+    if (Owner && !FWatched.contains(Owner))
+        FWatched.insert(Owner,
+                        Owner->FreeNotification()->AddMethod<&TvqTreeViewQueryStructure::NodeFreed>(this));
+}
+
+void TvqTreeViewQueryStructure::NodeFreed(TObject *Sender)
+{
+    const auto *Owner = static_cast<const TvqQueryBuilderControlOwner *>(Sender);
+    FWatched.remove(Owner);
+    FGone.insert(Owner);
 }
 
 void TvqTreeViewQueryStructure::BeginUpdate()
@@ -164,39 +186,71 @@ void TvqTreeViewQueryStructure::AddSubQuery(QTreeWidgetItem *Parent, TvqSubQuery
     Node->setExpanded(O->ExpandQueryNodes());
 }
 
+namespace {
+
+// What a node of the structure tree stands for: its model node, a unions node told apart from the node of
+// the same group, and a field by its row.
+struct TNodeKey
+{
+    const TvqQueryBuilderControlOwner *Data;
+    bool Unions;
+    int Row;
+    friend bool operator==(const TNodeKey &, const TNodeKey &) = default;
+};
+
+size_t qHash(const TNodeKey &Key, size_t Seed = 0)
+{
+    return qHashMulti(Seed, Key.Data, Key.Unions, Key.Row);
+}
+
+bool IsUnionsNode(const QTreeWidgetItem *Node)
+{
+    return Node->data(0, Qt::UserRole + 2).toBool();
+}
+
+TNodeKey KeyOf(const QTreeWidgetItem *Node)
+{
+    return {TvqTreeViewQueryStructure::NodeOwner(Node), IsUnionsNode(Node),
+            Node->data(0, Qt::UserRole + 3).toInt()};
+}
+
+} // namespace
+
 void TvqTreeViewQueryStructure::Rebuild()
 {
     TvqQueryBuilder *B = FBuilder;
     if (!B || B->IsDestroying() || !B->TreeOptions()->TreeVisible())
         return;
-    struct TState
-    {
-        void *Data;
-        bool Unions;
-        int Row;
-        bool Expanded;
-        bool Selected;
-    };
     BeginUpdate();
-    QList<TState> States;
-    for (QTreeWidgetItem *Node : GetAllNodes())
-        States.append({NodeData(Node), Node->data(0, Qt::UserRole + 2).toBool(),
-                       Node->data(0, Qt::UserRole + 3).toInt(), Node->childCount() == 0 || Node->isExpanded(),
-                       Node->isSelected()});
+    // Only nodes whose model nodes are still there pass their state on.
+    QHash<TNodeKey, bool> Expanded;
+    std::optional<TNodeKey> Selected;
+    for (QTreeWidgetItem *Node : GetAllNodes()) {
+        if (FGone.contains(NodeOwner(Node)))
+            continue;
+        const TNodeKey Key = KeyOf(Node);
+        if (!Expanded.contains(Key))
+            Expanded.insert(Key, Node->childCount() == 0 || Node->isExpanded());
+        if (Node->isSelected())
+            Selected = Key;
+    }
+    FGone.clear();
     clear();
     AddSubQuery(nullptr, B->RootQuery());
     if (QTreeWidgetItem *Root = GetFirstNode())
         Root->setExpanded(true);
-    for (QTreeWidgetItem *Node : GetAllNodes())
-        for (const TState &S : States)
-            if (S.Data == NodeData(Node) && S.Unions == Node->data(0, Qt::UserRole + 2).toBool() &&
-                S.Row == Node->data(0, Qt::UserRole + 3).toInt()) {
-                if (Node->childCount())
-                    Node->setExpanded(S.Expanded);
-                if (S.Selected)
-                    setCurrentItem(Node);
-                break;
-            }
+    QHash<TNodeKey, QTreeWidgetItem *> Nodes;
+    for (QTreeWidgetItem *Node : GetAllNodes()) {
+        const TNodeKey Key = KeyOf(Node);
+        if (!Nodes.contains(Key))
+            Nodes.insert(Key, Node);
+        if (Node->childCount())
+            if (auto It = Expanded.constFind(Key); It != Expanded.cend())
+                Node->setExpanded(*It);
+        Watch(NodeOwner(Node));
+    }
+    if (QTreeWidgetItem *Current = Selected ? Nodes.value(*Selected) : nullptr)
+        setCurrentItem(Current);
     EndUpdate();
 }
 

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,7 @@ class TvqTreeViewQueryStructure : public TvqTreeView
     Q_OBJECT
 public:
     TvqTreeViewQueryStructure(TvqDesignHost *Host, QWidget *Parent);
+    ~TvqTreeViewQueryStructure() override;
     void BeginUpdate();
     void EndUpdate();
     // All nodes again, expansion and selection kept for nodes that stand for the same model nodes.
@@ -67,6 +69,10 @@ protected:
 
 private:
     void SelectionChanged();
+    // Follows the model nodes shown until they go, so that a new node made where a freed one was is not
+    // taken for it.
+    void Watch(TvqQueryBuilderControlOwner *Owner);
+    void NodeFreed(class TObject *Sender);
     QTreeWidgetItem *AddNode(QTreeWidgetItem *Parent, const QString &Caption,
                              TvqQueryBuilderControlOwner *Data, int Image, bool UnionsNode = false);
     void AddSubQuery(QTreeWidgetItem *Parent, TvqSubQuery *Query);
@@ -76,6 +82,9 @@ private:
     int FUpdateCount = 0;
     // The user's pick of a node is being followed: the model's own selections wait.
     bool FPicking = false;
+    // The model nodes shown with their free-notification slots, and those freed since the last rebuild.
+    QHash<const TvqQueryBuilderControlOwner *, int> FWatched;
+    QSet<const TvqQueryBuilderControlOwner *> FGone;
 };
 
 class TvqTreeViewMetadata : public TvqTreeView, public IvqMetadataLoadingView

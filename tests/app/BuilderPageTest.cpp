@@ -27,6 +27,7 @@
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
+#include "builder/vqMetadataLoadingThread.h"
 #include "builder/vqQueryBuilderWidget.h"
 #include "fixtures/menu_script.h"
 #include "fixtures/test_servers.h"
@@ -264,19 +265,52 @@ protected:
         EXPECT_EQ(script.Failure(), QString()) << script.Items().join(u'|').toStdString();
         return script.Items();
     }
-    // The node the query-structure tree highlights, as the path of captions from its top node; every
-    // highlighted node when more than one is.
+    TvqTreeViewQueryStructure *structureTree() const
+    {
+        return window->vqQueryBuilder1->DesignHost()->StructureTree();
+    }
+    // A node of the query-structure tree as the path of captions from its top node.
+    static QString pathOf(const QTreeWidgetItem *node)
+    {
+        QStringList path;
+        for (const QTreeWidgetItem *n = node; n; n = n->parent())
+            path.prepend(n->text(0));
+        return path.join(u'/');
+    }
+    // The node the query-structure tree highlights, as its path; every highlighted node when more than
+    // one is.
     QString highlighted() const
     {
         QStringList paths;
-        for (QTreeWidgetItem *node :
-             window->vqQueryBuilder1->DesignHost()->StructureTree()->selectedItems()) {
-            QStringList path;
-            for (QTreeWidgetItem *n = node; n; n = n->parent())
-                path.prepend(n->text(0));
-            paths << path.join(u'/');
-        }
+        for (QTreeWidgetItem *node : structureTree()->selectedItems())
+            paths << pathOf(node);
         return paths.join(QStringLiteral(" + "));
+    }
+    // Waits until the window's metadata load has ended: its last step refreshes the design's boxes.
+    void waitForMetadata()
+    {
+        ASSERT_TRUE(waitFor([&] {
+            TvqMetadataLoadingThread *load = window->vqQueryBuilder1->LoadingThread();
+            return !load || load->Finished();
+        }));
+    }
+    // The query-structure tree's node at that path, or null.
+    QTreeWidgetItem *treeNode(const QString &path) const
+    {
+        for (QTreeWidgetItemIterator it(structureTree()); *it; ++it)
+            if (pathOf(*it) == path)
+                return *it;
+        return nullptr;
+    }
+    // Clicks the query-structure tree's node at that path.
+    void clickTreeNode(const QString &path)
+    {
+        QTreeWidgetItem *node = treeNode(path);
+        ASSERT_NE(node, nullptr) << path.toStdString();
+        structureTree()->scrollToItem(node);
+        QTest::mouseClick(structureTree()->viewport(), Qt::LeftButton, {},
+                          structureTree()->visualItemRect(node).center());
+        QTest::qWait(20);
     }
     // Clicks a cell of the grid shown and types text into it.
     void typeIntoCell(TvqQueryBuilderSelectListControlColumn kind, int row, const QString &text)
@@ -916,6 +950,50 @@ TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
         EXPECT_EQ(builder()->ActiveSubQuery()->GetTabCaption(), c.shown);
         EXPECT_EQ(highlighted(), c.highlighted);
     }
+}
+
+// Nodes the user collapses in the query-structure tree stay collapsed as the tree is built again (each
+// pick in the tree builds it again); a design read anew has none of them, and shows its own nodes as the
+// tree's options say, expanded.
+TEST_F(VQB_SUITE, CollapsedStructureNodesStayOnlyWithTheirPartsOfTheDesign)
+{
+    window->RzPageControl1->setCurrentIndex(1);
+    ASSERT_NE(tableNode(customers), nullptr) << "the metadata load did not show the table";
+    ASSERT_NO_FATAL_FAILURE(waitForMetadata());
+    const auto collapsed = [&] {
+        QStringList paths;
+        for (QTreeWidgetItemIterator it(structureTree()); *it; ++it)
+            if ((*it)->childCount() && !(*it)->isExpanded())
+                paths << pathOf(*it);
+        paths.sort();
+        return paths;
+    };
+    window->vqQueryBuilder1->SetSQL(QStringLiteral("SELECT c.id, c.nome FROM %1 c "
+                                                   "UNION SELECT c.nome, c.id FROM %1 c "
+                                                   "UNION SELECT c.id, c.id FROM %1 c")
+                                        .arg(customers));
+    QTreeWidgetItem *unions = treeNode(QStringLiteral("Principal/Uniões"));
+    ASSERT_NE(unions, nullptr);
+    QStringList selects;
+    for (int i = 0; i < unions->childCount(); ++i)
+        selects << pathOf(unions->child(i));
+    ASSERT_EQ(selects.size(), 3);
+    QStringList folded;
+    for (const QString &select : selects)
+        folded << select + QStringLiteral("/Campos") << select + QStringLiteral("/Tabelas");
+    folded << selects;
+    for (const QString &path : folded) {
+        ASSERT_NO_FATAL_FAILURE(clickTreeNode(path));
+        QTest::keyClick(structureTree(), Qt::Key_Left);
+    }
+    folded.sort();
+    EXPECT_EQ(collapsed(), folded);
+
+    window->vqQueryBuilder1->SetSQL(QStringLiteral("SELECT c.nome, c.id FROM %1 c "
+                                                   "UNION ALL SELECT c.id, c.nome FROM %1 c "
+                                                   "UNION ALL SELECT c.nome, c.nome FROM %1 c")
+                                        .arg(customers));
+    EXPECT_EQ(collapsed(), QStringList());
 }
 
 // A CTE made on another CTE's tab stands before it in the text, so that it can be read there, while its
