@@ -214,6 +214,18 @@ TNodeKey KeyOf(const QTreeWidgetItem *Node)
             Node->data(0, Qt::UserRole + 3).toInt()};
 }
 
+// The node of the SELECT, or of the subquery, that Node lies in.
+const QTreeWidgetItem *PartOf(const QTreeWidgetItem *Node)
+{
+    for (; Node; Node = Node->parent()) {
+        TvqQueryBuilderControlOwner *Owner = TvqTreeViewQueryStructure::NodeOwner(Node);
+        if (dynamic_cast<TvqUnionSubQuery *>(Owner) ||
+            (!IsUnionsNode(Node) && dynamic_cast<TvqSubQuery *>(Owner)))
+            return Node;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void TvqTreeViewQueryStructure::Rebuild()
@@ -249,7 +261,22 @@ void TvqTreeViewQueryStructure::Rebuild()
                 Node->setExpanded(*It);
         Watch(NodeOwner(Node));
     }
-    if (QTreeWidgetItem *Current = Selected ? Nodes.value(*Selected) : nullptr)
+    // The node the user is picking stays. Otherwise the selection lies in the part the user works on:
+    // the node selected when it is inside the active SELECT, else that SELECT's node (its subquery's when
+    // a subquery of one SELECT shows the contents directly).
+    QTreeWidgetItem *Current = Selected ? Nodes.value(*Selected) : nullptr;
+    if (!FPicking || !Current) {
+        QTreeWidgetItem *Part = nullptr;
+        if (TvqSubQuery *Query = B->ActiveSubQuery()) {
+            if (TvqUnionSubQuery *Block = Query->ActiveUnionSubQuery())
+                Part = Nodes.value({Block, false, 0});
+            if (!Part)
+                Part = Nodes.value({Query, false, 0});
+        }
+        if (Part && (!Current || PartOf(Current) != Part))
+            Current = Part;
+    }
+    if (Current)
         setCurrentItem(Current);
     EndUpdate();
 }

@@ -56,7 +56,9 @@ public:
     ~TvqTreeViewQueryStructure() override;
     void BeginUpdate();
     void EndUpdate();
-    // All nodes again, expansion and selection kept for nodes that stand for the same model nodes.
+    // All nodes again, expansion kept for nodes that stand for the same model nodes. The node the user is
+    // picking stays selected; any other selection stays only inside the active SELECT, and that SELECT's
+    // node is selected when it was elsewhere or is gone.
     void Rebuild();
     // Selects the node of Owner, else of its nearest model ancestor that has one. Row > 0: for a select
     // list, the field node of that grid row when the row has one.

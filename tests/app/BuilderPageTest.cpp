@@ -13,6 +13,7 @@
 #include "builder/design/vqQBFieldsList.h"
 #include "builder/design/vqQBTabs.h"
 #include "builder/design/vqQBTrees.h"
+#include "builder/design/vqQBUnionNavBar.h"
 #include "builder/design/vqQBWorkArea.h"
 #include "builder/dialogs/vqAddObjectForm.h"
 #include "builder/grid/vqQueryBuilderSelectListControl.h"
@@ -44,6 +45,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -285,6 +287,40 @@ protected:
         for (QTreeWidgetItem *node : structureTree()->selectedItems())
             paths << pathOf(node);
         return paths.join(QStringLiteral(" + "));
+    }
+    // Clicks the n-th SELECT's button (from 1) of the union bar shown.
+    void clickUnionButton(int n)
+    {
+        auto *tab = dynamic_cast<TvqQueryTabSheet *>(builder()->ActiveSubQuery()->GetTabSheet());
+        ASSERT_NE(tab, nullptr);
+        QList<TvqUnionButton *> buttons;
+        for (QWidget *control : tab->GetUnionNavBar()->DisplayList())
+            if (auto *button = qobject_cast<TvqUnionButton *>(control); button && button->isVisible())
+                buttons << button;
+        ASSERT_LE(n, buttons.size());
+        QTest::mouseClick(buttons[n - 1], Qt::LeftButton);
+        QTest::qWait(20);
+    }
+    // Opens the saved query of that name in the window, answering "Sim" when asked to replace its query.
+    void openSaved(const QString &name)
+    {
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->isVisible()) {
+                box->button(QMessageBox::Yes)->click();
+            } else if (auto *list = qobject_cast<TFObjetos *>(modal); list && list->isVisible()) {
+                for (int row = 0; row < list->DBGrid1->rowCount(); ++row)
+                    if (list->DBGrid1->item(row, 0)->text() == name)
+                        list->DBGrid1DblClick(row);
+            }
+        });
+        answer.start();
+        shell->SpeedButton3->click();
+        answer.stop();
+        ASSERT_EQ(window->windowTitle(), name) << shell->statusText().toStdString();
+        QTest::qWait(20);
     }
     // Waits until the window's metadata load has ended: its last step refreshes the design's boxes.
     void waitForMetadata()
@@ -880,6 +916,14 @@ TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
     const QString ctes = QStringLiteral("WITH Query1 AS (SELECT id FROM %1), Query2 AS (SELECT nome FROM %1) "
                                         "SELECT q.id FROM Query1 q, Query2 r")
                              .arg(customers);
+    const QString unions = QStringLiteral("SELECT c.id FROM %1 c UNION SELECT c.nome FROM %1 c "
+                                          "UNION SELECT c.id FROM %1 c")
+                               .arg(customers);
+    const QString otherUnions =
+        QStringLiteral("SELECT c.nome FROM %1 c UNION ALL SELECT c.id FROM %1 c").arg(customers);
+    // The nodes of the SELECTs of these unions.
+    const QString selectId = QStringLiteral("Principal/Uniões/Select c.id From %1 As c").arg(customers);
+    const QString selectNome = QStringLiteral("Principal/Uniões/Select c.nome From %1 As c").arg(customers);
     const auto setSql = [&](const QString &sql) {
         return [&, sql] { window->vqQueryBuilder1->SetSQL(sql); };
     };
@@ -940,6 +984,35 @@ TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
               ASSERT_NE(tableNode(customers), nullptr);
               QTest::qWait(20);
           }},
+         main,
+         main},
+        // A design read anew leaves no node standing: the tree shows the part now active, whatever it
+        // showed before.
+        {"a saved union opened over a CTE's tab",
+         {setSql(unions), [&] { save(QStringLiteral("Uniao")); }, setSql(ctes),
+          tab(QStringLiteral("CTE: Query1")), [&] { openSaved(QStringLiteral("Uniao")); }},
+         main,
+         selectId},
+        {"a union's second SELECT, then the design read anew",
+         {setSql(unions), [&] { clickUnionButton(2); }, setSql(otherUnions)},
+         main,
+         selectNome},
+        {"a union's second SELECT, then a saved CTE design opened",
+         {setSql(unions), [&] { clickUnionButton(2); }, [&] { openSaved(QStringLiteral("Arvore")); }},
+         main,
+         main},
+        {"a union's second SELECT, then a CTE design read anew",
+         {setSql(otherUnions), [&] { clickUnionButton(2); }, setSql(ctes)},
+         main,
+         main},
+        // What the user picks in the tree stays picked.
+        {"a field of a union's second SELECT picked in the tree",
+         {setSql(unions), [&] { waitForMetadata(); },
+          [&] { clickTreeNode(selectNome + QStringLiteral("/Campos/c.nome")); }},
+         main,
+         selectNome + QStringLiteral("/Campos/c.nome")},
+        {"the main query's node picked in a union",
+         {setSql(unions), [&] { waitForMetadata(); }, [&] { clickTreeNode(main); }},
          main,
          main},
     };
