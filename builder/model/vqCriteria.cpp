@@ -105,8 +105,7 @@ void TvqSelectItem::AddCriterion(int Index, std::unique_ptr<TSQLExpressionItem> 
         Cell = std::move(Node);
     } else if (auto *And = NodeCast<TSQLExpressionAnd>(Cell.get())) {
         if (auto *NodeAnd = NodeCast<TSQLExpressionAnd>(Node.get())) {
-            while (NodeAnd->GetCount() > 0) {
-                std::unique_ptr<TSQLExpressionItem> Item = NodeAnd->ExtractExpressionAt(0);
+            for (std::unique_ptr<TSQLExpressionItem> &Item : NodeAnd->ExtractExpressions()) {
                 FSelectList->LoadSubQueries(Item.get());
                 And->AddExpression(std::move(Item));
             }
@@ -361,8 +360,9 @@ void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, 
             UnwrapAndNormalizeCondition(SimplifyBooleanComparisons(std::move(Condition)));
         TRowLookup Rows(*this);
         if (auto *Or = NodeCast<TSQLExpressionOr>(C.get())) {
-            for (int I = 0; Or->GetCount() > 0; ++I)
-                LoadConjunction(Rows, I, Or->ExtractExpressionAt(0), ConditionType);
+            int I = 0;
+            for (std::unique_ptr<TSQLExpressionItem> &Item : Or->ExtractExpressions())
+                LoadConjunction(Rows, I++, std::move(Item), ConditionType);
         } else if (C) {
             LoadConjunction(Rows, 0, std::move(C), ConditionType);
         }
@@ -378,8 +378,8 @@ void TvqSelectList::LoadConjunction(TRowLookup &Rows, int Index, std::unique_ptr
     // A bracketed AND inside the AND is read item by item too: held as a row of its own, it was
     // written without its brackets and read back otherwise, so the text moved on every load.
     if (auto *And = NodeCast<TSQLExpressionAnd>(Node.get())) {
-        while (And->GetCount() > 0)
-            LoadConjunction(Rows, Index, And->ExtractExpressionAt(0), Type);
+        for (std::unique_ptr<TSQLExpressionItem> &Item : And->ExtractExpressions())
+            LoadConjunction(Rows, Index, std::move(Item), Type);
     } else {
         LoadCriterionPart(Rows, Index, std::move(Node), Type);
     }
@@ -461,8 +461,8 @@ std::unique_ptr<TSQLExpressionItem> TvqSelectList::BuildCriteria(int Types)
                 And->AddExpression(std::move(Item));
             };
             if (auto *CopyAnd = NodeCast<TSQLExpressionAnd>(Copy.get())) {
-                while (CopyAnd->GetCount() > 0)
-                    Add(CopyAnd->ExtractExpressionAt(0));
+                for (std::unique_ptr<TSQLExpressionItem> &Item : CopyAnd->ExtractExpressions())
+                    Add(std::move(Item));
             } else {
                 Add(std::move(Copy));
             }

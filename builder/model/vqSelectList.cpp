@@ -322,8 +322,8 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
         TRowLookup Rows(*this);
         for (const auto &Row : FItems)
             Row->FGroupPosition = -1;
-        for (int Position = 0; List->GetCount() > 0; ++Position) {
-            std::unique_ptr<TastNode> Node = List->ExtractAt(0);
+        int Position = 0;
+        for (std::unique_ptr<TastNode> &Node : List->ExtractAll()) {
             auto *E = NodeCast<TSQLExpressionItem>(Node.get());
             TvqSelectItem *Found = Rows.Same(E, [](TvqSelectItem *Row) {
                 return !Row->Grouping() && (Row->ConditionType() == 0 || Row->ConditionType() == 2);
@@ -333,7 +333,7 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
                 Rows.Add(Found);
             }
             Found->FGrouping = true;
-            Found->FGroupPosition = Position;
+            Found->FGroupPosition = Position++;
         }
         KeepTrailingEmptyRow();
         Changed();
@@ -353,8 +353,7 @@ void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int 
         TSQLOrderByClause *List = FOrderByTemplate.get();
         TRowLookup Rows(*this);
         const auto Unsorted = [this](TvqSelectItem *Row) { return !FSortOrder.contains(Row); };
-        while (List->GetCount() > 0) {
-            std::unique_ptr<TastNode> Node = List->ExtractAt(0);
+        for (std::unique_ptr<TastNode> &Node : List->ExtractAll()) {
             auto *Item = NodeCast<TSQLOrderByItem>(Node.get());
             if (!Item)
                 continue;
