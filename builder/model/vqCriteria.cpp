@@ -421,8 +421,9 @@ void TvqSelectList::LoadCriterionPart(TRowLookup &Rows, int Index, std::unique_p
         // The new row is made of the subject itself: a copy, then compared by its text with the row to
         // take it out of the criterion, costs the whole subject twice, at every level of a nesting.
         std::unique_ptr<TSQLExpressionItem> Taken = TakeSubject(Criterion.get(), Subject);
-        Row = PlaceExpression(
-            Taken ? std::unique_ptr<TastNode>(std::move(Taken)) : astClone(*Subject, Context()), Type);
+        Row = PlaceExpression(Taken ? std::unique_ptr<TastNode>(std::move(Taken))
+                                    : astClone(*Subject, Context()),
+                              Type, &Rows.Filled);
         Rows.Add(Row);
     } else {
         return;

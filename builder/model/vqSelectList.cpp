@@ -329,7 +329,7 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
                 return !Row->Grouping() && (Row->ConditionType() == 0 || Row->ConditionType() == 2);
             });
             if (!Found) {
-                Found = PlaceExpression(std::move(Node), 2);
+                Found = PlaceExpression(std::move(Node), 2, &Rows.Filled);
                 Rows.Add(Found);
             }
             Found->FGrouping = true;
@@ -373,7 +373,8 @@ void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int 
             } else {
                 // A sort on an expression of no row adds a hidden row; criteria typed into it later
                 // go to WHERE, so it starts as a row for values.
-                Found = PlaceExpression(std::unique_ptr<TastNode>(Owned->Expression.release().release()), 1);
+                Found = PlaceExpression(std::unique_ptr<TastNode>(Owned->Expression.release().release()), 1,
+                                        &Rows.Filled);
                 Rows.Add(Found);
             }
             Found->SetOrderByTemplate(std::move(Owned));

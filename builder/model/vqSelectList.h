@@ -116,6 +116,9 @@ private:
         TvqSelectItem *Same(TSQLExpressionItem *E, const TAccept &Accept) const;
         // The first row in grid order whose ResultName is Name, case aside, and that Accept takes.
         TvqSelectItem *Named(const QString &Name, const TAccept &Accept);
+        // The leading rows known to hold an expression (PlaceExpression's Known): the rows a load places
+        // go each into the first empty row, which is then not looked for from the top again.
+        size_t Filled = 0;
 
     private:
         TvqSelectItem *First(const QList<TvqSelectItem *> &Rows, const TAccept &Accept) const;
