@@ -10,6 +10,8 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <algorithm>
+
 namespace {
 
 // Number text as the grid takes it: a floating-point number with "." as decimal separator.
@@ -55,11 +57,26 @@ std::unique_ptr<TSQLExpressionItem> WithoutBrackets(std::unique_ptr<TSQLExpressi
 // ---------------------------------------------------------------------------------------------------
 // Cells
 
+namespace {
+template <class TCells> auto FirstCellFrom(TCells &Cells, int Column)
+{
+    return std::lower_bound(Cells.begin(), Cells.end(), Column,
+                            [](const auto &Cell, int At) { return Cell.Column < At; });
+}
+} // namespace
+
 TSQLExpressionItem *TvqSelectItem::GetCriterion(int Index) const
 {
-    if (Index < 0 || Index >= GetCriteriaCount())
-        return nullptr;
-    return FCriteria[static_cast<size_t>(Index)].get();
+    const auto Cell = FirstCellFrom(FCriteria, Index);
+    return Cell != FCriteria.end() && Cell->Column == Index ? Cell->Condition.get() : nullptr;
+}
+
+std::unique_ptr<TSQLExpressionItem> &TvqSelectItem::CriterionCell(int Column)
+{
+    auto Cell = FirstCellFrom(FCriteria, Column);
+    if (Cell == FCriteria.end() || Cell->Column != Column)
+        Cell = FCriteria.insert(Cell, TCriterionCell{Column, nullptr});
+    return Cell->Condition;
 }
 
 QString TvqSelectItem::GetCriterionText(int Index) const
@@ -71,8 +88,7 @@ QString TvqSelectItem::GetCriterionText(int Index) const
 
 void TvqSelectItem::CompactCriteria()
 {
-    while (!FCriteria.empty() && !FCriteria.back())
-        FCriteria.pop_back();
+    std::erase_if(FCriteria, [](const TCriterionCell &Cell) { return !Cell.Condition; });
 }
 
 void TvqSelectItem::SetCriterion(int Index, std::unique_ptr<TSQLExpressionItem> Node)
@@ -80,14 +96,12 @@ void TvqSelectItem::SetCriterion(int Index, std::unique_ptr<TSQLExpressionItem> 
     if (Index < 0)
         return;
     if (!Node) {
-        if (Index < GetCriteriaCount())
-            FCriteria[static_cast<size_t>(Index)].reset();
-        CompactCriteria();
+        if (const auto Cell = FirstCellFrom(FCriteria, Index);
+            Cell != FCriteria.end() && Cell->Column == Index)
+            FCriteria.erase(Cell);
         return;
     }
-    if (Index >= GetCriteriaCount())
-        FCriteria.resize(static_cast<size_t>(Index) + 1);
-    FCriteria[static_cast<size_t>(Index)] = std::move(Node);
+    CriterionCell(Index) = std::move(Node);
 }
 
 void TvqSelectItem::AddCriterion(int Index, std::unique_ptr<TSQLExpressionItem> Node)
@@ -96,9 +110,7 @@ void TvqSelectItem::AddCriterion(int Index, std::unique_ptr<TSQLExpressionItem> 
         return;
     if (TSQLExpressionItem *E = ExpressionItem())
         Node->RemoveSubject(E);
-    if (Index >= GetCriteriaCount())
-        FCriteria.resize(static_cast<size_t>(Index) + 1);
-    std::unique_ptr<TSQLExpressionItem> &Cell = FCriteria[static_cast<size_t>(Index)];
+    std::unique_ptr<TSQLExpressionItem> &Cell = CriterionCell(Index);
     TvqBaseSQLContext *Ctx = FSelectList->Context();
     if (!Cell) {
         FSelectList->LoadSubQueries(Node.get());
@@ -436,10 +448,18 @@ std::unique_ptr<TSQLExpressionItem> TvqSelectList::BuildCriteria(int Types)
     const int N = GetCriteriaColumnCountFor(Types);
     if (N == 0)
         return nullptr;
+    // The rows of each criteria column in grid order, from one pass over the rows' cells: asking every
+    // row for every column went over the whole grid once for each item of an OR chain.
+    std::vector<std::vector<TvqSelectItem *>> RowsOfColumn(static_cast<size_t>(N));
+    for (const auto &Row : FItems)
+        if (Types & (1 << Row->ConditionType()))
+            for (const TvqSelectItem::TCriterionCell &Cell : Row->FCriteria)
+                if (Cell.Condition)
+                    RowsOfColumn[static_cast<size_t>(Cell.Column)].push_back(Row.get());
     auto Or = std::make_unique<TSQLExpressionOr>(Context());
     for (int I = 0; I < N; ++I) {
         auto And = std::make_unique<TSQLExpressionAnd>(Context());
-        for (TvqSelectItem *Row : GetRowsWithCriterion(I, Types)) {
+        for (TvqSelectItem *Row : RowsOfColumn[static_cast<size_t>(I)]) {
             std::unique_ptr<TSQLExpressionItem> Copy = astClone(*Row->GetCriterion(I), Context());
             if (NodeCast<TSQLExpressionOr>(Copy.get()))
                 Copy = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(
