@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 TvqSelectList::TvqSelectList(TvqUnionSubQuery *Owner)
     : TvqQueryBuilderControlOwner(Owner, Owner, Owner->Builder()), FUnionSubQuery(Owner)
@@ -178,11 +179,29 @@ void TvqSelectList::TRowLookup::Add(TvqSelectItem *Row)
 void TvqSelectList::TRowLookup::WriteRows() const
 {
     for (TvqSelectItem *Row : std::as_const(FUnwritten))
-        if (std::optional<QString> Text = ExpressionComparisonText(Row->ExpressionItem())) {
-            FLongest = std::max(FLongest, Text->size());
-            FByText[*Text].append(Row);
-        }
+        WriteRow(Row);
     FUnwritten.clear();
+}
+
+void TvqSelectList::TRowLookup::WriteRow(TvqSelectItem *Row) const
+{
+    TSQLExpressionItem *E = Row->ExpressionItem();
+    if (!E || !E->Context())
+        return;
+    if (std::optional<QString> Text = ExpressionComparisonTextUpTo(E, FLimit)) {
+        FLongest = std::max(FLongest, Text->size());
+        FByText[*Text].append(Row);
+    } else {
+        FLong.append(Row);
+    }
+}
+
+void TvqSelectList::TRowLookup::RaiseLimit(qsizetype Limit) const
+{
+    FLimit = Limit;
+    const QList<TvqSelectItem *> Long = std::exchange(FLong, {});
+    for (TvqSelectItem *Row : Long)
+        WriteRow(Row);
 }
 
 void TvqSelectList::TRowLookup::AddName(TvqSelectItem *Row)
@@ -216,15 +235,24 @@ TvqSelectItem *TvqSelectList::TRowLookup::First(const QList<TvqSelectItem *> &Ro
 
 TvqSelectItem *TvqSelectList::TRowLookup::Same(TSQLExpressionItem *E, const TAccept &Accept) const
 {
-    // Only the rows' texts are written in full (each once, when first asked for): an expression is written
-    // only as far as the longest of them, as a text longer than every row's equals none. A subquery placed
-    // as a row at every level of a nesting (WHERE EXISTS (...)) was written whole at each level, twice.
+    // An expression is written only as far as the rows are known, as a text longer than every row's
+    // equals none; the rows are written further only for an expression as long. A subquery placed as a
+    // row at every level of a nesting (WHERE EXISTS (...)) was written whole at each level, twice.
+    if (!E || !E->Context())
+        return nullptr;
     WriteRows();
-    if (FByText.isEmpty())
-        return nullptr;
-    const std::optional<QString> Text = ExpressionComparisonTextUpTo(E, FLongest);
-    if (!Text)
-        return nullptr;
+    std::optional<QString> Text;
+    for (;;) {
+        if (FByText.isEmpty() && FLong.isEmpty())
+            return nullptr;
+        Text = ExpressionComparisonTextUpTo(E, FLong.isEmpty() ? FLongest : std::max(FLimit, FLongest));
+        if (Text && (Text->size() <= FLimit || FLong.isEmpty()))
+            break;
+        // Longer than the limit: a row written only up to it may be the same text.
+        if (FLong.isEmpty())
+            return nullptr;
+        RaiseLimit(Text ? Text->size() : 2 * std::max(FLimit, FLongest));
+    }
     const auto It = FByText.constFind(*Text);
     if (It == FByText.cend())
         return nullptr;
