@@ -50,7 +50,7 @@ std::optional<QString> WriteUpTo(TSQLExpressionItem *E, TSQLBuilder *Builder, qs
     Builder->OnBeginBuildSQLForNode = [&](TObject *Sender, TastNode *Node) {
         if (Saved)
             Saved(Sender, Node);
-        if (Builder->GetText().size() > Limit)
+        if (Builder->TextLength() > Limit)
             vqStopWriting(Builder);
     };
     struct TRestore
