@@ -46,19 +46,21 @@ namespace {
 // frames of the nodes being written cost more than the short text it cut off.
 std::optional<QString> WriteUpTo(TSQLExpressionItem *E, TSQLBuilder *Builder, qsizetype Limit)
 {
-    const TvqOnBeginBuildSQLForNode Saved = Builder->OnBeginBuildSQLForNode;
-    Builder->OnBeginBuildSQLForNode = [&](TObject *Sender, TastNode *Node) {
-        if (Saved)
-            Saved(Sender, Node);
-        if (Builder->TextLength() > Limit)
-            vqStopWriting(Builder);
-    };
-    struct TRestore
+    // The event reads all it needs through one pointer, which the event holds in place: a capture of
+    // more took a block of its own for every text written. The builder's own event is set aside meanwhile.
+    struct TStop
     {
         TSQLBuilder *Builder;
-        const TvqOnBeginBuildSQLForNode &Saved;
-        ~TRestore() { Builder->OnBeginBuildSQLForNode = Saved; }
-    } Restore{Builder, Saved};
+        qsizetype Limit;
+        TvqOnBeginBuildSQLForNode Saved;
+        ~TStop() { Builder->OnBeginBuildSQLForNode = std::move(Saved); }
+    } Stop{Builder, Limit, std::move(Builder->OnBeginBuildSQLForNode)};
+    Builder->OnBeginBuildSQLForNode = [State = &Stop](TObject *Sender, TastNode *Node) {
+        if (State->Saved)
+            State->Saved(Sender, Node);
+        if (State->Builder->TextLength() > State->Limit)
+            vqStopWriting(State->Builder);
+    };
     QString Text = E->GetSQL(Builder);
     if (vqWritingStopped(Builder))
         return std::nullopt;
