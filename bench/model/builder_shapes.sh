@@ -17,6 +17,15 @@
 #   ctes          WITH c0 AS (SELECT a FROM t), c1 AS (SELECT a FROM c0), ... SELECT a FROM cN-1
 #   cteunions     WITH c0 AS (SELECT a, b, c, d FROM t), c1 AS (SELECT a, b, c, d FROM c0 UNION SELECT a, b,
 #                 c, d FROM c0), ... each CTE reading the one before it and the first; SELECT a, b, c, d FROM cN-1
+#   onor          SELECT * FROM t0 JOIN t1 ON t0.a0 = t1.a0 OR t0.a1 = t1.a1 OR ... (N comparisons)
+#   whereor       SELECT * FROM t WHERE a0 = 0 OR a1 = 1 OR ... (N items)
+#   whereand      SELECT * FROM t WHERE a0 = 0 AND a1 = 1 AND ... (N items)
+#   groupby       SELECT a FROM t GROUP BY b0, b1, ... (N columns, none selected)
+#   having        SELECT a FROM t GROUP BY a HAVING COUNT(b0) > 0 AND COUNT(b1) > 1 AND ... (N items)
+#   andin         SELECT a FROM t WHERE a0 IN (1, 2, 3) AND a1 IN (1, 2, 3) AND ... (N items)
+#   correlated    SELECT a FROM t t0 WHERE a = (SELECT a FROM t t1 WHERE t1.b = t0.b AND a = (... 1)) (N levels)
+#   correlatedcol SELECT (SELECT (... (SELECT b FROM t tN WHERE tN.b = t0.b) ...) FROM t t1 WHERE t1.b = t0.b)
+#                 FROM t t0 (N levels of scalar subqueries in the select list, each reading t0)
 repeat() { local s=$1 n=$2 out=; for ((i = 0; i < n; i++)); do out+=$s; done; printf '%s' "$out"; }
 builder_text() {
   local shape=$1 n=$2 t i
@@ -48,6 +57,23 @@ builder_text() {
     cteunions) t="WITH c0 AS (SELECT a, b, c, d FROM t)"
       for ((i = 1; i < n; i++)); do t+=", c$i AS (SELECT a, b, c, d FROM c$((i - 1)) UNION SELECT a, b, c, d FROM c0)"; done
       t+=" SELECT a, b, c, d FROM c$((n - 1))" ;;
+    onor) t="SELECT * FROM t0 JOIN t1 ON t0.a0 = t1.a0"
+      for ((i = 1; i < n; i++)); do t+=" OR t0.a$i = t1.a$i"; done ;;
+    whereor | whereand) local op=OR; [ "$shape" = whereand ] && op=AND
+      t="SELECT * FROM t WHERE a0 = 0"
+      for ((i = 1; i < n; i++)); do t+=" $op a$i = $i"; done ;;
+    groupby) t="SELECT a FROM t GROUP BY b0"
+      for ((i = 1; i < n; i++)); do t+=", b$i"; done ;;
+    having) t="SELECT a FROM t GROUP BY a HAVING COUNT(b0) > 0"
+      for ((i = 1; i < n; i++)); do t+=" AND COUNT(b$i) > $i"; done ;;
+    andin) t="SELECT a FROM t WHERE a0 IN (1, 2, 3)"
+      for ((i = 1; i < n; i++)); do t+=" AND a$i IN (1, 2, 3)"; done ;;
+    correlated) t="SELECT a FROM t t0 WHERE a = "
+      for ((i = 1; i <= n; i++)); do t+="(SELECT a FROM t t$i WHERE t$i.b = t$((i - 1)).b AND a = "; done
+      t+="1$(repeat ')' "$n")" ;;
+    correlatedcol) t="b"
+      for ((i = n; i >= 1; i--)); do t="(SELECT $t FROM t t$i WHERE t$i.b = t0.b)"; done
+      t="SELECT $t FROM t t0" ;;
     *) echo "unknown shape $shape" >&2; return 2 ;;
   esac
   printf '%s\n' "$t"

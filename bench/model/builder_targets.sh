@@ -15,6 +15,15 @@
 #   fresh    a builder made for each statement against one kept for all (--reuse) over the PostgreSQL
 #            bench corpus: the count per statement of each and their ratio (target: at most 1.10).
 #   parser   the parser's instructions per byte over each dialect's bench corpus (instructions_per_byte.sh).
+#   lists    long lists in PostgreSQL, MS SQL and Oracle at 1x, 4x and 16x their items and the ratio of each
+#            step (the target is at most 4.6): an OR chain in a join condition (onor, 51 comparisons), OR and
+#            AND chains in WHERE (whereor, 160 items; whereand, 150), GROUP BY and ORDER BY of columns not
+#            selected (groupby, orderby, 300), a HAVING chain (having, 150), AND-ed IN predicates (andin, 97);
+#            correlated scalar subqueries nested 25 and 100 levels in WHERE (correlated; MS SQL and Oracle
+#            refuse 100 levels of it as nested too deeply: 20 and 80 there) and in the select list
+#            (correlatedcol), and unions of 3,000 and 12,000 members;
+#            then the counts of the AND chain of 2,400 and the OR chain of 2,560 items, and with BEFORE=BUILD_DIR
+#            (a build of the same bench program before a change) the counts of that build beside them.
 # The texts, trees and errors are compared apart: corpus_outputs.sh and builder_outputs.sh before and after.
 #
 #   bench/model/builder_targets.sh BUILD_DIR
@@ -27,7 +36,7 @@ set -euo pipefail
 bench_setup_callgrind "builder_targets.sh BUILD_DIR" "${1:-}"
 . "$(dirname "$0")/builder_shapes.sh"
 . "$root/bench/corpus/shapes.sh"
-sections=${SECTIONS:-growth union slowest fresh parser}
+sections=${SECTIONS:-growth union slowest fresh parser lists}
 dialect=${DIALECT:-universal}
 export program work dialect
 
@@ -76,7 +85,35 @@ slow() {
   printf '%13s %6.2f ms  %-9s %-8s %-17s %5d pieces %5d bytes %s\n' "$c" "$(ms "$f" 5 --dialect "$d")" "$d" \
     "$([ "$generator" = written ] && echo growth || echo builder)" "$shape" "$n" $(($(wc -c <"$f") - 1)) "$(loaded "$f")"
 }
-export -f growth slow pieces_within
+# steps SHAPE DIALECT N...: the counts at each size and the ratio of each to the one before.
+steps() {
+  local shape=$1 d=$2 n line= counts= ratios= prev= c f; shift 2
+  for n in "$@"; do
+    f="$work/l.$shape.$d.$n.sql"
+    builder_text "$shape" "$n" >"$f"
+    c=$(count "$f" --dialect "$d")
+    line+=$(printf '%s%6d' "${line:+ ->}" "$n")
+    counts+=$(printf '%s%13s' "${counts:+ ->}" "$c")
+    [ -z "$prev" ] || ratios+=$(awk -v a="$prev" -v b="$c" \
+      'BEGIN { printf " %5.2f%s", b / a, (b / a <= 4.6 ? "" : " OVER 4.6") }')
+    [ "$(loaded "$f")" = ok ] || ratios+=" NOT LOADED at $n"
+    prev=$c
+  done
+  printf '%-13s %-6s %s: %s instructions, ratio%s\n' "$shape" "$d" "$line" "$counts" "$ratios"
+}
+# chains SHAPE N DIALECT: the count of SHAPE at N, and with BEFORE that of the build before beside it.
+chains() {
+  local shape=$1 n=$2 d=$3 f c b=
+  f="$work/c.$shape.$d.$n.sql"
+  builder_text "$shape" "$n" >"$f"
+  c=$(count "$f" --dialect "$d")
+  [ -z "${BEFORE:-}" ] || b=$(program=$BEFORE/bench/corpus/sql_corpus count "$f" --dialect "$d")
+  awk -v s="$shape" -v n="$n" -v d="$d" -v c="$c" -v b="$b" 'BEGIN {
+    printf "%-10s %5d items %-6s %13.0f instructions", s, n, d, c
+    if (b != "") printf ", before %13.0f (%+.1f%%)%s", b, 100 * (c - b) / b, (c < b ? "" : " NOT LESS")
+    printf "\n" }'
+}
+export -f growth slow pieces_within steps chains
 
 for section in $sections; do
   case $section in
@@ -124,6 +161,26 @@ for section in $sections; do
     parser)
       echo "== the parser's instructions per byte (parse and write back)"
       "$root/bench/corpus/instructions_per_byte.sh" "$1"
+      ;;
+    lists)
+      echo "== lists (instructions at 1x, 4x and 16x the items; linear is 4 a step, the target at most 4.6)"
+      for d in pgsql mssql oracle; do
+        echo onor $d 51 204 816
+        echo whereor $d 160 640 2560
+        echo whereand $d 150 600 2400
+        echo groupby $d 300 1200 4800
+        echo orderby $d 300 1200 4800
+        echo having $d 150 600 2400
+        echo andin $d 97 388 1552
+        if [ $d = pgsql ]; then echo correlated $d 25 100; else echo correlated $d 20 80; fi
+        echo correlatedcol $d 25 100
+        echo unions $d 3000 12000
+      done | xargs -P "${JOBS:-4}" -L1 bash -c 'steps "$@"' steps | sort -s -k2,2
+      echo "== AND and OR chains of 2,400 and 2,560 items${BEFORE:+ against $BEFORE} (target: fewer than before)"
+      for d in pgsql mssql oracle; do
+        echo whereand 2400 $d
+        echo whereor 2560 $d
+      done | xargs -P "${JOBS:-4}" -L1 bash -c 'chains "$@"' chains
       ;;
     *) echo "unknown section $section" >&2; exit 2 ;;
   esac

@@ -10,6 +10,8 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <algorithm>
+
 namespace {
 
 // Number text as the grid takes it: a floating-point number with "." as decimal separator.
@@ -55,11 +57,26 @@ std::unique_ptr<TSQLExpressionItem> WithoutBrackets(std::unique_ptr<TSQLExpressi
 // ---------------------------------------------------------------------------------------------------
 // Cells
 
+namespace {
+template <class TCells> auto FirstCellFrom(TCells &Cells, int Column)
+{
+    return std::lower_bound(Cells.begin(), Cells.end(), Column,
+                            [](const auto &Cell, int At) { return Cell.Column < At; });
+}
+} // namespace
+
 TSQLExpressionItem *TvqSelectItem::GetCriterion(int Index) const
 {
-    if (Index < 0 || Index >= GetCriteriaCount())
-        return nullptr;
-    return FCriteria[static_cast<size_t>(Index)].get();
+    const auto Cell = FirstCellFrom(FCriteria, Index);
+    return Cell != FCriteria.end() && Cell->Column == Index ? Cell->Condition.get() : nullptr;
+}
+
+std::unique_ptr<TSQLExpressionItem> &TvqSelectItem::CriterionCell(int Column)
+{
+    auto Cell = FirstCellFrom(FCriteria, Column);
+    if (Cell == FCriteria.end() || Cell->Column != Column)
+        Cell = FCriteria.insert(Cell, TCriterionCell{Column, nullptr});
+    return Cell->Condition;
 }
 
 QString TvqSelectItem::GetCriterionText(int Index) const
@@ -71,8 +88,7 @@ QString TvqSelectItem::GetCriterionText(int Index) const
 
 void TvqSelectItem::CompactCriteria()
 {
-    while (!FCriteria.empty() && !FCriteria.back())
-        FCriteria.pop_back();
+    std::erase_if(FCriteria, [](const TCriterionCell &Cell) { return !Cell.Condition; });
 }
 
 void TvqSelectItem::SetCriterion(int Index, std::unique_ptr<TSQLExpressionItem> Node)
@@ -80,14 +96,12 @@ void TvqSelectItem::SetCriterion(int Index, std::unique_ptr<TSQLExpressionItem> 
     if (Index < 0)
         return;
     if (!Node) {
-        if (Index < GetCriteriaCount())
-            FCriteria[static_cast<size_t>(Index)].reset();
-        CompactCriteria();
+        if (const auto Cell = FirstCellFrom(FCriteria, Index);
+            Cell != FCriteria.end() && Cell->Column == Index)
+            FCriteria.erase(Cell);
         return;
     }
-    if (Index >= GetCriteriaCount())
-        FCriteria.resize(static_cast<size_t>(Index) + 1);
-    FCriteria[static_cast<size_t>(Index)] = std::move(Node);
+    CriterionCell(Index) = std::move(Node);
 }
 
 void TvqSelectItem::AddCriterion(int Index, std::unique_ptr<TSQLExpressionItem> Node)
@@ -96,17 +110,14 @@ void TvqSelectItem::AddCriterion(int Index, std::unique_ptr<TSQLExpressionItem> 
         return;
     if (TSQLExpressionItem *E = ExpressionItem())
         Node->RemoveSubject(E);
-    if (Index >= GetCriteriaCount())
-        FCriteria.resize(static_cast<size_t>(Index) + 1);
-    std::unique_ptr<TSQLExpressionItem> &Cell = FCriteria[static_cast<size_t>(Index)];
+    std::unique_ptr<TSQLExpressionItem> &Cell = CriterionCell(Index);
     TvqBaseSQLContext *Ctx = FSelectList->Context();
     if (!Cell) {
         FSelectList->LoadSubQueries(Node.get());
         Cell = std::move(Node);
     } else if (auto *And = NodeCast<TSQLExpressionAnd>(Cell.get())) {
         if (auto *NodeAnd = NodeCast<TSQLExpressionAnd>(Node.get())) {
-            while (NodeAnd->GetCount() > 0) {
-                std::unique_ptr<TSQLExpressionItem> Item = NodeAnd->ExtractExpressionAt(0);
+            for (std::unique_ptr<TSQLExpressionItem> &Item : NodeAnd->ExtractExpressions()) {
                 FSelectList->LoadSubQueries(Item.get());
                 And->AddExpression(std::move(Item));
             }
@@ -361,8 +372,9 @@ void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, 
             UnwrapAndNormalizeCondition(SimplifyBooleanComparisons(std::move(Condition)));
         TRowLookup Rows(*this);
         if (auto *Or = NodeCast<TSQLExpressionOr>(C.get())) {
-            for (int I = 0; Or->GetCount() > 0; ++I)
-                LoadConjunction(Rows, I, Or->ExtractExpressionAt(0), ConditionType);
+            int I = 0;
+            for (std::unique_ptr<TSQLExpressionItem> &Item : Or->ExtractExpressions())
+                LoadConjunction(Rows, I++, std::move(Item), ConditionType);
         } else if (C) {
             LoadConjunction(Rows, 0, std::move(C), ConditionType);
         }
@@ -378,8 +390,8 @@ void TvqSelectList::LoadConjunction(TRowLookup &Rows, int Index, std::unique_ptr
     // A bracketed AND inside the AND is read item by item too: held as a row of its own, it was
     // written without its brackets and read back otherwise, so the text moved on every load.
     if (auto *And = NodeCast<TSQLExpressionAnd>(Node.get())) {
-        while (And->GetCount() > 0)
-            LoadConjunction(Rows, Index, And->ExtractExpressionAt(0), Type);
+        for (std::unique_ptr<TSQLExpressionItem> &Item : And->ExtractExpressions())
+            LoadConjunction(Rows, Index, std::move(Item), Type);
     } else {
         LoadCriterionPart(Rows, Index, std::move(Node), Type);
     }
@@ -421,8 +433,9 @@ void TvqSelectList::LoadCriterionPart(TRowLookup &Rows, int Index, std::unique_p
         // The new row is made of the subject itself: a copy, then compared by its text with the row to
         // take it out of the criterion, costs the whole subject twice, at every level of a nesting.
         std::unique_ptr<TSQLExpressionItem> Taken = TakeSubject(Criterion.get(), Subject);
-        Row = PlaceExpression(
-            Taken ? std::unique_ptr<TastNode>(std::move(Taken)) : astClone(*Subject, Context()), Type);
+        Row = PlaceExpression(Taken ? std::unique_ptr<TastNode>(std::move(Taken))
+                                    : astClone(*Subject, Context()),
+                              Type, &Rows.Filled);
         Rows.Add(Row);
     } else {
         return;
@@ -435,10 +448,18 @@ std::unique_ptr<TSQLExpressionItem> TvqSelectList::BuildCriteria(int Types)
     const int N = GetCriteriaColumnCountFor(Types);
     if (N == 0)
         return nullptr;
+    // The rows of each criteria column in grid order, from one pass over the rows' cells: asking every
+    // row for every column went over the whole grid once for each item of an OR chain.
+    std::vector<std::vector<TvqSelectItem *>> RowsOfColumn(static_cast<size_t>(N));
+    for (const auto &Row : FItems)
+        if (Types & (1 << Row->ConditionType()))
+            for (const TvqSelectItem::TCriterionCell &Cell : Row->FCriteria)
+                if (Cell.Condition)
+                    RowsOfColumn[static_cast<size_t>(Cell.Column)].push_back(Row.get());
     auto Or = std::make_unique<TSQLExpressionOr>(Context());
     for (int I = 0; I < N; ++I) {
         auto And = std::make_unique<TSQLExpressionAnd>(Context());
-        for (TvqSelectItem *Row : GetRowsWithCriterion(I, Types)) {
+        for (TvqSelectItem *Row : RowsOfColumn[static_cast<size_t>(I)]) {
             std::unique_ptr<TSQLExpressionItem> Copy = astClone(*Row->GetCriterion(I), Context());
             if (NodeCast<TSQLExpressionOr>(Copy.get()))
                 Copy = TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(
@@ -461,8 +482,8 @@ std::unique_ptr<TSQLExpressionItem> TvqSelectList::BuildCriteria(int Types)
                 And->AddExpression(std::move(Item));
             };
             if (auto *CopyAnd = NodeCast<TSQLExpressionAnd>(Copy.get())) {
-                while (CopyAnd->GetCount() > 0)
-                    Add(CopyAnd->ExtractExpressionAt(0));
+                for (std::unique_ptr<TSQLExpressionItem> &Item : CopyAnd->ExtractExpressions())
+                    Add(std::move(Item));
             } else {
                 Add(std::move(Copy));
             }

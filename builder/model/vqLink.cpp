@@ -210,7 +210,8 @@ bool TwoColumnsOfGroup(TvqDatasourceGroup *Group, TSQLExpressionItem *Condition,
 
 } // namespace
 
-void TvqLink::GetDistinctColumnReferences(TSQLExpressionItem *Condition, QList<TSQLObjectColumn *> &List)
+void TvqLink::GetDistinctColumnReferences(TSQLExpressionItem *Condition, QList<TSQLObjectColumn *> &List,
+                                          int Limit)
 {
     if (!Condition)
         return;
@@ -219,7 +220,7 @@ void TvqLink::GetDistinctColumnReferences(TSQLExpressionItem *Condition, QList<T
         Condition,
         [&](TSQLObjectColumn *Column) {
             AddDistinct(Context, List, Column);
-            return true;
+            return Limit < 0 || List.size() <= Limit;
         },
         [](TastNodeBase *) { return TStep::Into; });
 }
@@ -326,7 +327,7 @@ void TvqLink::LoadCondition(TvqQueryBuilderControlOwner *JoinedItem,
         UpdateReferences();
         if (FGroup && FInvolvedItems.size() >= 1 && FInvolvedItems.size() <= 2) {
             QList<TSQLObjectColumn *> Columns;
-            GetDistinctColumnReferences(FCondition.get(), Columns);
+            GetDistinctColumnReferences(FCondition.get(), Columns, 2);
             if (Columns.size() == 2) {
                 TSQLObjectColumn *P = Columns[0];
                 TSQLObjectColumn *Q = Columns[1];

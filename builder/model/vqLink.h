@@ -75,8 +75,11 @@ public:
     // of two different datasources of Group's SELECT block.
     static bool CanBeWhereLink(TvqDatasourceGroup *Group, TSQLExpressionItem *Condition);
     // The column references of Condition in tree order, each column once: same source and same name by
-    // the dialect's identifier rules (a quoted "A" and a plain a differ where the dialect says so).
-    static void GetDistinctColumnReferences(TSQLExpressionItem *Condition, QList<TSQLObjectColumn *> &List);
+    // the dialect's identifier rules (a quoted "A" and a plain a differ where the dialect says so). With
+    // a Limit of zero or more the walk stops once List holds more columns than that: asking whether a
+    // condition has exactly two need not compare each column of a long one with all the others.
+    static void GetDistinctColumnReferences(TSQLExpressionItem *Condition, QList<TSQLObjectColumn *> &List,
+                                            int Limit = -1);
 
     // While one lives (nested ones share the outermost's), the link checks remember the columns of each
     // sub-select as read that they walk through, so that the checks at every level of a nesting do not

@@ -348,11 +348,13 @@ void TvqSelectItem::Clear()
 
 void TvqSelectItem::SetOrderByTemplate(std::unique_ptr<TSQLOrderByItem> Item)
 {
+    // A row is in the sort order while it has a sort type: looking for it there went over the whole
+    // order for each item of a long ORDER BY.
+    if (FSortType == 0)
+        FSelectList->FSortOrder.append(this);
     FSortType = Item->Descending ? 2 : 1;
     FNullsOrdering = Item->NullsOrder;
     FOrderByTemplate = std::move(Item);
-    if (!FSelectList->FSortOrder.contains(this))
-        FSelectList->FSortOrder.append(this);
 }
 
 void TvqSelectItem::DropSortExpression()

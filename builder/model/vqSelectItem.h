@@ -111,9 +111,9 @@ public:
     // Frees expression, alias and sort; Output and the aggregate are kept.
     void Clear();
 
-    // Criteria cells: entry I is the cell of criteria column I (null for an empty cell); a cell's
-    // condition leaves out the row's expression (its subject).
-    int GetCriteriaCount() const { return static_cast<int>(FCriteria.size()); }
+    // Criteria cells: cell I is the cell of criteria column I (null for an empty cell), up to the last
+    // that holds a condition; a cell's condition leaves out the row's expression (its subject).
+    int GetCriteriaCount() const { return FCriteria.empty() ? 0 : FCriteria.back().Column + 1; }
     TSQLExpressionItem *GetCriterion(int Index) const;
     QString GetCriterionText(int Index) const;
     // The criteria parser: typed text becomes a condition on the row's expression.
@@ -151,7 +151,10 @@ private:
     void SetAliasInternal(const QString &Text);
     void Changed();
     void DropSortExpression();
+    // Drops the cells left empty.
     void CompactCriteria();
+    // The cell of criteria column Column, made (empty) when there is none.
+    std::unique_ptr<TSQLExpressionItem> &CriterionCell(int Column);
     // The dialect's aggregate names: extra, DISTINCT-capable, asterisk (for a * / t.* row only the last).
     // After a new expression: an aggregate it cannot take goes, one without DISTINCT form loses its
     // quantifier.
@@ -166,7 +169,14 @@ private:
     std::unique_ptr<TSQLAliasExpression> FAlias;
     std::unique_ptr<TSQLExpressionAggregate> FAggregate;
     std::unique_ptr<TSQLOrderByItem> FOrderByTemplate;
-    std::vector<std::unique_ptr<TSQLExpressionItem>> FCriteria;
+    // The cells that hold a condition, by column. A chain of ORs gives each row one cell, the further to
+    // the right the later the row: a place for every column before it made such a chain quadratic.
+    struct TCriterionCell
+    {
+        int Column;
+        std::unique_ptr<TSQLExpressionItem> Condition;
+    };
+    std::vector<TCriterionCell> FCriteria;
     bool FOutput = false;
     bool FGrouping = false;
     // The place of the row's expression in the GROUP BY list it was read from (-1: none): where the

@@ -393,8 +393,8 @@ void TvqSelectList::RemoveRowsAndCells(const std::function<bool(TastNodeBase *)>
             }
             bool Dropped = false;
             for (auto &Cell : Row->FCriteria)
-                if (Cell && Uses(Cell.get())) {
-                    Cell.reset();
+                if (Cell.Condition && Uses(Cell.Condition.get())) {
+                    Cell.Condition.reset();
                     Dropped = true;
                 }
             if (Dropped) {
@@ -429,8 +429,8 @@ void TvqSelectList::ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New)
                 continue;
             bool Any = Row->Expression()->ReplaceSourceReferenceDeep(From, To);
             for (auto &Cell : Row->FCriteria)
-                if (Cell)
-                    Any = Cell->ReplaceSourceReferenceDeep(From, To) || Any;
+                if (Cell.Condition)
+                    Any = Cell.Condition->ReplaceSourceReferenceDeep(From, To) || Any;
             if (Any)
                 Row->Changed();
         }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 TvqSelectList::TvqSelectList(TvqUnionSubQuery *Owner)
     : TvqQueryBuilderControlOwner(Owner, Owner, Owner->Builder()), FUnionSubQuery(Owner)
@@ -178,11 +179,29 @@ void TvqSelectList::TRowLookup::Add(TvqSelectItem *Row)
 void TvqSelectList::TRowLookup::WriteRows() const
 {
     for (TvqSelectItem *Row : std::as_const(FUnwritten))
-        if (std::optional<QString> Text = ExpressionComparisonText(Row->ExpressionItem())) {
-            FLongest = std::max(FLongest, Text->size());
-            FByText[*Text].append(Row);
-        }
+        WriteRow(Row);
     FUnwritten.clear();
+}
+
+void TvqSelectList::TRowLookup::WriteRow(TvqSelectItem *Row) const
+{
+    TSQLExpressionItem *E = Row->ExpressionItem();
+    if (!E || !E->Context())
+        return;
+    if (std::optional<QString> Text = ExpressionComparisonTextUpTo(E, FLimit)) {
+        FLongest = std::max(FLongest, Text->size());
+        FByText[*Text].append(Row);
+    } else {
+        FLong.append(Row);
+    }
+}
+
+void TvqSelectList::TRowLookup::RaiseLimit(qsizetype Limit) const
+{
+    FLimit = Limit;
+    const QList<TvqSelectItem *> Long = std::exchange(FLong, {});
+    for (TvqSelectItem *Row : Long)
+        WriteRow(Row);
 }
 
 void TvqSelectList::TRowLookup::AddName(TvqSelectItem *Row)
@@ -216,15 +235,24 @@ TvqSelectItem *TvqSelectList::TRowLookup::First(const QList<TvqSelectItem *> &Ro
 
 TvqSelectItem *TvqSelectList::TRowLookup::Same(TSQLExpressionItem *E, const TAccept &Accept) const
 {
-    // Only the rows' texts are written in full (each once, when first asked for): an expression is written
-    // only as far as the longest of them, as a text longer than every row's equals none. A subquery placed
-    // as a row at every level of a nesting (WHERE EXISTS (...)) was written whole at each level, twice.
+    // An expression is written only as far as the rows are known, as a text longer than every row's
+    // equals none; the rows are written further only for an expression as long. A subquery placed as a
+    // row at every level of a nesting (WHERE EXISTS (...)) was written whole at each level, twice.
+    if (!E || !E->Context())
+        return nullptr;
     WriteRows();
-    if (FByText.isEmpty())
-        return nullptr;
-    const std::optional<QString> Text = ExpressionComparisonTextUpTo(E, FLongest);
-    if (!Text)
-        return nullptr;
+    std::optional<QString> Text;
+    for (;;) {
+        if (FByText.isEmpty() && FLong.isEmpty())
+            return nullptr;
+        Text = ExpressionComparisonTextUpTo(E, FLong.isEmpty() ? FLongest : std::max(FLimit, FLongest));
+        if (Text && (Text->size() <= FLimit || FLong.isEmpty()))
+            break;
+        // Longer than the limit: a row written only up to it may be the same text.
+        if (FLong.isEmpty())
+            return nullptr;
+        RaiseLimit(Text ? Text->size() : 2 * std::max(FLimit, FLongest));
+    }
     const auto It = FByText.constFind(*Text);
     if (It == FByText.cend())
         return nullptr;
@@ -322,18 +350,18 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
         TRowLookup Rows(*this);
         for (const auto &Row : FItems)
             Row->FGroupPosition = -1;
-        for (int Position = 0; List->GetCount() > 0; ++Position) {
-            std::unique_ptr<TastNode> Node = List->ExtractAt(0);
+        int Position = 0;
+        for (std::unique_ptr<TastNode> &Node : List->ExtractAll()) {
             auto *E = NodeCast<TSQLExpressionItem>(Node.get());
             TvqSelectItem *Found = Rows.Same(E, [](TvqSelectItem *Row) {
                 return !Row->Grouping() && (Row->ConditionType() == 0 || Row->ConditionType() == 2);
             });
             if (!Found) {
-                Found = PlaceExpression(std::move(Node), 2);
+                Found = PlaceExpression(std::move(Node), 2, &Rows.Filled);
                 Rows.Add(Found);
             }
             Found->FGrouping = true;
-            Found->FGroupPosition = Position;
+            Found->FGroupPosition = Position++;
         }
         KeepTrailingEmptyRow();
         Changed();
@@ -353,8 +381,7 @@ void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int 
         TSQLOrderByClause *List = FOrderByTemplate.get();
         TRowLookup Rows(*this);
         const auto Unsorted = [this](TvqSelectItem *Row) { return !FSortOrder.contains(Row); };
-        while (List->GetCount() > 0) {
-            std::unique_ptr<TastNode> Node = List->ExtractAt(0);
+        for (std::unique_ptr<TastNode> &Node : List->ExtractAll()) {
             auto *Item = NodeCast<TSQLOrderByItem>(Node.get());
             if (!Item)
                 continue;
@@ -374,7 +401,8 @@ void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int 
             } else {
                 // A sort on an expression of no row adds a hidden row; criteria typed into it later
                 // go to WHERE, so it starts as a row for values.
-                Found = PlaceExpression(std::unique_ptr<TastNode>(Owned->Expression.release().release()), 1);
+                Found = PlaceExpression(std::unique_ptr<TastNode>(Owned->Expression.release().release()), 1,
+                                        &Rows.Filled);
                 Rows.Add(Found);
             }
             Found->SetOrderByTemplate(std::move(Owned));

@@ -116,16 +116,28 @@ private:
         TvqSelectItem *Same(TSQLExpressionItem *E, const TAccept &Accept) const;
         // The first row in grid order whose ResultName is Name, case aside, and that Accept takes.
         TvqSelectItem *Named(const QString &Name, const TAccept &Accept);
+        // The leading rows known to hold an expression (PlaceExpression's Known): the rows a load places
+        // go each into the first empty row, which is then not looked for from the top again.
+        size_t Filled = 0;
 
     private:
         TvqSelectItem *First(const QList<TvqSelectItem *> &Rows, const TAccept &Accept) const;
         void AddName(TvqSelectItem *Row);
-        // Puts the rows added since the last look-up by text into FByText.
+        // Puts the rows added since the last look-up into FByText or FLong.
         void WriteRows() const;
+        // Row by its text into FByText, or into FLong when the text is longer than FLimit.
+        void WriteRow(TvqSelectItem *Row) const;
+        // Writes the rows of FLong again up to Limit (more than FLimit).
+        void RaiseLimit(qsizetype Limit) const;
 
         const TvqSelectList &FList;
         mutable QHash<QString, QList<TvqSelectItem *>> FByText;
         mutable QList<TvqSelectItem *> FUnwritten;
+        // Rows are written up to FLimit characters: those longer stay in FLong, not written to their end,
+        // until a look-up for as long a text raises the limit. A row holding a subquery nested below it,
+        // at every level of a nesting, was written whole at each level.
+        mutable QList<TvqSelectItem *> FLong;
+        mutable qsizetype FLimit = 256;
         // The length of the longest text in FByText.
         mutable qsizetype FLongest = 0;
         // By case-folded name; made on the first look-up by name (only ORDER BY asks).

@@ -340,10 +340,7 @@ void TvqUnionGroup::LoadFromExpressions(std::unique_ptr<TSQLSubQueryExpressions>
     SetExpression(std::move(U));
     vqInUpdate(this, [&] {
         // The members leave the group's node first: the new operands own them.
-        std::vector<std::unique_ptr<TSQLSubQueryExpression>> Members;
-        while (Own->GetCount() > 0)
-            Members.push_back(Own->ExtractAt(0));
-        for (std::unique_ptr<TSQLSubQueryExpression> &Member : Members) {
+        for (std::unique_ptr<TSQLSubQueryExpression> &Member : Own->ExtractAll()) {
             if (NodeCast<TSQLSubQuerySelectExpression>(Member.get()))
                 AddUnionSubQueryFromExpression(std::unique_ptr<TSQLSubQuerySelectExpression>(
                     static_cast<TSQLSubQuerySelectExpression *>(Member.release())));

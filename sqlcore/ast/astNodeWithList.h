@@ -3,6 +3,7 @@
 
 #include "sqlcore/ast/astNode.h"
 
+#include <utility>
 #include <vector>
 
 class TastTokenIdentifier;
@@ -26,6 +27,9 @@ public:
     // Frees Node; returns its former index, -1 (and nothing freed) when it is not an item.
     int Remove(TastNode *Node);
     std::unique_ptr<TastNode> ExtractAt(int Index);
+    // Every item, first to last, taken out at once, leaving the list empty: taken one by one from the
+    // front, each moved all the others.
+    TastOwnedNodes<TastNode> ExtractAll() { return std::exchange(FItems, TastOwnedNodes<TastNode>()); }
     void Clear();
     int GetCount() const { return static_cast<int>(FItems.size()); }
     // Shrinks (freeing the items cut off) or grows with empty entries.

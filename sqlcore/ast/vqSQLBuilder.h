@@ -53,6 +53,8 @@ public:
     void Clear();
     // One piece gives that piece itself; no piece a null text.
     QString GetText() const;
+    // GetText's length, without making the text.
+    qsizetype Length() const { return FCount == 1 || FSettled ? FFirst.size() : FLength; }
 
 private:
     // Copies Size (at most 16) units as at most two blocks of a fixed size, overlapping where Size is not
@@ -170,6 +172,9 @@ public:
     }
     void Flush();
     QString GetText() const;
+    // GetText's length: a writer that stops at a length asks it at every node, where making the text each
+    // time copied all of it.
+    qsizetype TextLength() const { return FOutput.Length(); }
 
     // The options.
     int RightMargin() const { return FRightMargin; }

@@ -46,19 +46,21 @@ namespace {
 // frames of the nodes being written cost more than the short text it cut off.
 std::optional<QString> WriteUpTo(TSQLExpressionItem *E, TSQLBuilder *Builder, qsizetype Limit)
 {
-    const TvqOnBeginBuildSQLForNode Saved = Builder->OnBeginBuildSQLForNode;
-    Builder->OnBeginBuildSQLForNode = [&](TObject *Sender, TastNode *Node) {
-        if (Saved)
-            Saved(Sender, Node);
-        if (Builder->GetText().size() > Limit)
-            vqStopWriting(Builder);
-    };
-    struct TRestore
+    // The event reads all it needs through one pointer, which the event holds in place: a capture of
+    // more took a block of its own for every text written. The builder's own event is set aside meanwhile.
+    struct TStop
     {
         TSQLBuilder *Builder;
-        const TvqOnBeginBuildSQLForNode &Saved;
-        ~TRestore() { Builder->OnBeginBuildSQLForNode = Saved; }
-    } Restore{Builder, Saved};
+        qsizetype Limit;
+        TvqOnBeginBuildSQLForNode Saved;
+        ~TStop() { Builder->OnBeginBuildSQLForNode = std::move(Saved); }
+    } Stop{Builder, Limit, std::move(Builder->OnBeginBuildSQLForNode)};
+    Builder->OnBeginBuildSQLForNode = [State = &Stop](TObject *Sender, TastNode *Node) {
+        if (State->Saved)
+            State->Saved(Sender, Node);
+        if (State->Builder->TextLength() > State->Limit)
+            vqStopWriting(State->Builder);
+    };
     QString Text = E->GetSQL(Builder);
     if (vqWritingStopped(Builder))
         return std::nullopt;
@@ -124,11 +126,11 @@ void NormalizeAndItems(TSQLExpressionAnd *And)
         auto *Or = NodeCast<TSQLExpressionOr>(UnwrapBrackets(Item));
         if (!Or) {
             if (Item != UnwrapBrackets(Item))
-                And->Insert(I, StripBrackets(And->ExtractExpressionAt(I)));
+                And->SetItem(I, StripBrackets(And->TakeExpressionAt(I)));
         } else if (Item == Or && Or->GetCount() > 1) {
-            std::unique_ptr<TSQLExpressionItem> Taken = And->ExtractExpressionAt(I);
-            And->Insert(I, TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(
-                               And->Context(), std::move(Taken)));
+            std::unique_ptr<TSQLExpressionItem> Taken = And->TakeExpressionAt(I);
+            And->SetItem(I, TSQLExpressionExpressionItem::CreateWithOperand<TSQLExpressionBrackets>(
+                                And->Context(), std::move(Taken)));
         }
     }
 }
@@ -137,11 +139,14 @@ void NormalizeAndItems(TSQLExpressionAnd *And)
 std::unique_ptr<TSQLExpressionItem> SimplifyBooleanComparisons(std::unique_ptr<TSQLExpressionItem> E)
 {
     if (auto *Collection = NodeCast<TSQLExpressionLogicalCollection>(E.get())) {
+        // Each item is simplified in its place: none of the others moves.
         for (int I = Collection->GetCount() - 1; I >= 0; --I) {
             std::unique_ptr<TSQLExpressionItem> Simple =
-                SimplifyBooleanComparisons(Collection->ExtractExpressionAt(I));
+                SimplifyBooleanComparisons(Collection->TakeExpressionAt(I));
             if (Simple)
-                Collection->Insert(I, std::move(Simple));
+                Collection->SetItem(I, std::move(Simple));
+            else
+                Collection->ExtractAt(I);
         }
         return E;
     }
@@ -205,24 +210,29 @@ std::unique_ptr<TSQLExpressionItem> NormalizeCondition(std::unique_ptr<TSQLExpre
     if (!Collection)
         return E;
 
-    for (int I = Collection->GetCount() - 1; I >= 0; --I) {
-        std::unique_ptr<TSQLExpressionItem> Item = NormalizeCondition(Collection->ExtractExpressionAt(I));
+    // The items are normalized last to first, then the list is made again from them in one pass, a list
+    // of the same kind or of one item giving its items in its place: inserted one by one where each item
+    // stood, they moved all the items after them.
+    std::vector<std::unique_ptr<TSQLExpressionItem>> Items = Collection->ExtractExpressions();
+    for (auto Item = Items.rbegin(); Item != Items.rend(); ++Item)
+        *Item = NormalizeCondition(std::move(*Item));
+    for (std::unique_ptr<TSQLExpressionItem> &Item : Items) {
         if (!Item)
             continue;
         auto *Sub = NodeCast<TSQLExpressionLogicalCollection>(Item.get());
         if (Sub && (&Sub->ClassType() == &Collection->ClassType() || Sub->GetCount() <= 1)) {
-            for (int J = Sub->GetCount() - 1; J >= 0; --J)
-                Collection->Insert(I, Sub->ExtractAt(J));
+            for (std::unique_ptr<TastNode> &Part : Sub->ExtractAll())
+                Collection->Add(std::move(Part));
             continue;
         }
-        Collection->Insert(I, std::move(Item));
+        Collection->Add(std::move(Item));
     }
     if (Collection->GetCount() == 0)
         return nullptr;
 
     if (NodeCast<TSQLExpressionOr>(Collection.get())) {
         for (int I = 0; I < Collection->GetCount(); ++I) {
-            Collection->Insert(I, StripBrackets(Collection->ExtractExpressionAt(I)));
+            Collection->SetItem(I, StripBrackets(Collection->TakeExpressionAt(I)));
             if (auto *And = NodeCast<TSQLExpressionAnd>(Collection->GetItem(I)))
                 NormalizeAndItems(And);
         }

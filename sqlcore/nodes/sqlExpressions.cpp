@@ -146,6 +146,12 @@ std::unique_ptr<TastNode> TSQLExpressionItemWithList::ExtractAt(int Index)
     return Node;
 }
 
+std::unique_ptr<TastNode> TSQLExpressionItemWithList::TakeAt(int Index)
+{
+    CheckIndex(Index, GetCount() - 1);
+    return std::move(FItems[static_cast<std::size_t>(Index)]);
+}
+
 void TSQLExpressionItemWithList::SetItem(int Index, std::unique_ptr<TastNode> Node)
 {
     CheckIndex(Index, GetCount() - 1);
@@ -236,6 +242,32 @@ std::unique_ptr<TSQLExpressionItem> TSQLExpressionItemWithExpressionList::Extrac
     return std::unique_ptr<TSQLExpressionItem>(static_cast<TSQLExpressionItem *>(Node.release()));
 }
 
+namespace {
+void CheckIsExpression(const TastNode *Node, int Index)
+{
+    if (Node && !dynamic_cast<const TSQLExpressionItem *>(Node))
+        throw EConvertError(QStringLiteral("Item %1 is not an expression").arg(Index));
+}
+} // namespace
+
+std::vector<std::unique_ptr<TSQLExpressionItem>> TSQLExpressionItemWithExpressionList::ExtractExpressions()
+{
+    for (int I = 0; I < GetCount(); ++I)
+        CheckIsExpression(GetItem(I), I);
+    TastOwnedNodes<TastNode> Items = ExtractAll();
+    std::vector<std::unique_ptr<TSQLExpressionItem>> Expressions;
+    Expressions.reserve(Items.size());
+    for (std::unique_ptr<TastNode> &Item : Items)
+        Expressions.emplace_back(static_cast<TSQLExpressionItem *>(Item.release()));
+    return Expressions;
+}
+
+std::unique_ptr<TSQLExpressionItem> TSQLExpressionItemWithExpressionList::TakeExpressionAt(int Index)
+{
+    CheckIsExpression(GetItem(Index), Index);
+    return std::unique_ptr<TSQLExpressionItem>(static_cast<TSQLExpressionItem *>(TakeAt(Index).release()));
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 void TSQLExpressionLogicalCollection::AddItemsFrom(TSQLExpressionLogicalCollection *Other, bool Negate)
@@ -244,8 +276,7 @@ void TSQLExpressionLogicalCollection::AddItemsFrom(TSQLExpressionLogicalCollecti
         return;
     if (Extender() && Other->Extender())
         Extender()->Assign(Other->Extender());
-    while (Other->GetCount() > 0) {
-        std::unique_ptr<TastNode> Item = Other->ExtractAt(0);
+    for (std::unique_ptr<TastNode> &Item : Other->ExtractAll()) {
         if (Negate) {
             auto Not = std::make_unique<TSQLExpressionNot>(Context());
             auto *Expr = dynamic_cast<TSQLExpressionItem *>(Item.get());
@@ -281,10 +312,10 @@ TSQLExpressionLogicalCollection::SplitCondition(std::unique_ptr<TSQLExpressionIt
     Subject = nullptr;
     if (GetCount() == 0)
         return Self;
-    std::unique_ptr<TSQLExpressionItem> First = ExtractExpressionAt(0);
+    std::unique_ptr<TSQLExpressionItem> First = TakeExpressionAt(0);
     if (First)
         First = First->SplitCondition(std::move(First), Subject);
-    Insert(0, std::move(First));
+    SetItem(0, std::move(First));
     return Self;
 }
 

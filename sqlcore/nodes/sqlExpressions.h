@@ -4,6 +4,7 @@
 
 #include "sqlcore/ast/astNode.h"
 
+#include <utility>
 #include <vector>
 
 class TSQLBuilderConditionFormat;
@@ -52,6 +53,12 @@ public:
     int Add(std::unique_ptr<TastNode> Node);
     void Insert(int Index, std::unique_ptr<TastNode> Node);
     std::unique_ptr<TastNode> ExtractAt(int Index);
+    // Every item, first to last, taken out at once, leaving the list empty: taken one by one from the
+    // front, each moved all the others.
+    TastOwnedNodes<TastNode> ExtractAll() { return std::exchange(FItems, TastOwnedNodes<TastNode>()); }
+    // The item at Index taken out, its place left empty for SetItem: no other item moves, where taking
+    // it out and inserting its replacement moved every item after it, twice.
+    std::unique_ptr<TastNode> TakeAt(int Index);
     // Frees the old item at Index and holds Node there.
     void SetItem(int Index, std::unique_ptr<TastNode> Node);
     void Clear();
@@ -82,6 +89,10 @@ public:
     int AddExpression(std::unique_ptr<TSQLExpressionItem> Expression) { return Add(std::move(Expression)); }
     TSQLExpressionItem *GetExpression(int Index) const;
     std::unique_ptr<TSQLExpressionItem> ExtractExpressionAt(int Index);
+    // ExtractAll as expressions; an item that is none raises EConvertError before any is taken.
+    std::vector<std::unique_ptr<TSQLExpressionItem>> ExtractExpressions();
+    // TakeAt as an expression; an item that is none raises EConvertError and stays.
+    std::unique_ptr<TSQLExpressionItem> TakeExpressionAt(int Index);
 };
 
 // AND and OR lists.

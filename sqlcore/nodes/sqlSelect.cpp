@@ -9,6 +9,8 @@
 #include "sqlcore/nodes/sqlRowLimits.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 AST_DEFINE_CLASS(TSQLSubQueryExpression)
@@ -277,6 +279,11 @@ std::unique_ptr<TSQLSubQueryExpression> TSQLSubQueryExpressions::ExtractAt(int I
     std::unique_ptr<TSQLSubQueryExpression> Item = std::move(FItems[static_cast<std::size_t>(Index)]);
     FItems.erase(FItems.begin() + Index);
     return Item;
+}
+
+TastOwnedNodes<TSQLSubQueryExpression> TSQLSubQueryExpressions::ExtractAll()
+{
+    return std::exchange(FItems, TastOwnedNodes<TSQLSubQueryExpression>());
 }
 
 void TSQLSubQueryExpressions::Clear()

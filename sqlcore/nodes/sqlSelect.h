@@ -103,6 +103,9 @@ public:
     virtual void Delete(int Index);
     virtual std::unique_ptr<TSQLSubQueryExpression> Extract(TSQLSubQueryExpression *Item);
     virtual std::unique_ptr<TSQLSubQueryExpression> ExtractAt(int Index);
+    // Every member, first to last, taken out at once, leaving the chain empty: taken one by one from the
+    // front, each moved all the others.
+    TastOwnedNodes<TSQLSubQueryExpression> ExtractAll();
     virtual void Clear();
     // The first SELECT block, nested groups searched the same way; null when there is none.
     virtual TSQLSubQuerySelectExpression *GetFirstSelectExpression() const;

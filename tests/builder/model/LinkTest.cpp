@@ -197,6 +197,32 @@ TEST_F(Links, ColumnIdentityFollowsTheDialectsCaseRules)
     EXPECT_EQ(Columns.size(), 2);
 }
 
+TEST_F(Links, DistinctColumnsStopOneColumnPastTheLimit)
+{
+    Builder->SetSQL(QStringLiteral("SELECT * FROM a JOIN b ON a.x = b.x OR a.y = b.y OR a.x = b.z"));
+    ASSERT_EQ(AllLinks().size(), 1);
+    TSQLExpressionItem *Condition = AllLinks()[0]->GetJoinCondition();
+    EXPECT_FALSE(AllLinks()[0]->Valid());
+    const struct
+    {
+        int Limit;
+        QStringList Columns;
+    } Cases[] = {
+        {-1, {"a.x", "b.x", "a.y", "b.y", "b.z"}},
+        {2, {"a.x", "b.x", "a.y"}},
+        {0, {"a.x"}},
+        {5, {"a.x", "b.x", "a.y", "b.y", "b.z"}},
+    };
+    for (const auto &Case : Cases) {
+        QList<TSQLObjectColumn *> Columns;
+        TvqLink::GetDistinctColumnReferences(Condition, Columns, Case.Limit);
+        QStringList Names;
+        for (TSQLObjectColumn *Column : Columns)
+            Names << Column->GetSQL(Builder->Context()->DefaultSQLBuilder());
+        EXPECT_EQ(Names, Case.Columns) << Case.Limit;
+    }
+}
+
 TEST_F(Links, FirstItemCannotBeJoined)
 {
     Builder->SetSQL(QStringLiteral("SELECT * FROM a JOIN b ON a.x = b.x"));

@@ -24,6 +24,9 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 class SelectList : public ModelFixture
@@ -197,16 +200,30 @@ TEST_F(SelectList, LoadingLongClausesWritesEachRowOnce)
 }
 
 // A condition that is a whole subquery (EXISTS, NOT EXISTS) becomes a row of its own at every level of a
-// nesting; looking for a row of the same text writes it only as far as the rows it could equal. Nodes
-// written are counted at N and 4N levels: linear is 4 times, writing each level's whole subquery made it
-// about 16.
+// nesting; so does a correlated scalar subquery in the select list, and each level's WHERE looks for the
+// row of its column. Looking for a row of the same text writes the texts only as far as the ones they
+// could equal. Nodes written are counted at N and 4N levels: linear is 4 times, writing each level's
+// whole subquery made it about 16.
 TEST_F(SelectList, LoadingNestedSubqueryConditionsWritesEachLevelOnce)
 {
-    const auto Text = [](const char *Operator, int Depth) {
-        QString T = QStringLiteral("SELECT 1 FROM t WHERE a = 1");
-        for (int D = 0; D < Depth; ++D)
-            T = QStringLiteral("SELECT 1 FROM t WHERE %1 (%2)").arg(QLatin1String(Operator), T);
-        return T;
+    const auto Condition = [](const char *Operator) {
+        return [Operator](int Depth) {
+            QString T = QStringLiteral("SELECT 1 FROM t WHERE a = 1");
+            for (int D = 0; D < Depth; ++D)
+                T = QStringLiteral("SELECT 1 FROM t WHERE %1 (%2)").arg(QLatin1String(Operator), T);
+            return T;
+        };
+    };
+    const auto Correlated = [](int Depth) {
+        QString T = QStringLiteral("b");
+        for (int D = Depth; D >= 1; --D)
+            T = QStringLiteral("(SELECT %1 FROM t t%2 WHERE t%2.b = t0.b)").arg(T).arg(D);
+        return QStringLiteral("SELECT %1 FROM t t0").arg(T);
+    };
+    const std::pair<const char *, std::function<QString(int)>> Cases[] = {
+        {"EXISTS", Condition("EXISTS")},
+        {"NOT EXISTS", Condition("NOT EXISTS")},
+        {"correlated in the select list", Correlated},
     };
     TSQLBuilder *Expanded = Builder->Context()->ExpandedSQLBuilder();
     long Written = 0;
@@ -216,14 +233,45 @@ TEST_F(SelectList, LoadingNestedSubqueryConditionsWritesEachLevelOnce)
         Builder->SetSQL(Text);
         return Written;
     };
-    for (const char *Operator : {"EXISTS", "NOT EXISTS"}) {
-        SCOPED_TRACE(Operator);
-        const long Small = Load(Text(Operator, 15));
-        const long Large = Load(Text(Operator, 60));
+    for (const auto &[Name, Text] : Cases) {
+        SCOPED_TRACE(Name);
+        const long Small = Load(Text(15));
+        const long Large = Load(Text(60));
         EXPECT_GT(Small, 0);
         EXPECT_LE(Large, 5 * Small);
     }
     Expanded->OnBeginBuildSQLForNode = nullptr;
+}
+
+// Rows are first written only so far; an item as long as that finds its row all the same, and one that
+// differs from a row only past that point does not.
+TEST_F(SelectList, LongItemsFindTheRowOfTheSameTextWhereverTheyDiffer)
+{
+    const auto Sum = [](const char *First, const char *Last) {
+        QStringList Terms{QLatin1String(First)};
+        for (int I = 1; I < 80; ++I)
+            Terms << QStringLiteral("a%1").arg(I);
+        Terms << QLatin1String(Last);
+        return Terms.join(QStringLiteral(" + "));
+    };
+    const QString Long = Sum("a0", "z");
+    const struct
+    {
+        QString Sql;
+        int Rows;
+    } Cases[] = {
+        {QStringLiteral("SELECT %1 FROM t GROUP BY %1").arg(Long), 2},
+        {QStringLiteral("SELECT %1 FROM t GROUP BY %2").arg(Long, Sum("a0", "y")), 3},
+        {QStringLiteral("SELECT %1 FROM t GROUP BY %2").arg(Long, Sum("b0", "z")), 3},
+        {QStringLiteral("SELECT %1, %2 FROM t GROUP BY %2").arg(Long, Sum("a0", "y")), 3},
+        {QStringLiteral("SELECT %1, %2 FROM t GROUP BY %2, %1").arg(Long, Sum("a0", "y")), 3},
+        {QStringLiteral("SELECT a, %1 FROM t GROUP BY a").arg(Long), 3},
+        {QStringLiteral("SELECT a FROM t GROUP BY %1").arg(Long), 3},
+    };
+    for (const auto &Case : Cases) {
+        Builder->SetSQL(Case.Sql);
+        EXPECT_EQ(List()->GetCount(), Case.Rows) << Case.Sql.left(60).toStdString();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Conditions: layout and automatic brackets, and the routines of the criteria grid.
 #include "fixtures/tree_dump.h"
 #include "nodes_fixture.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 
 namespace {
@@ -159,6 +160,43 @@ TEST_F(ConditionsTest, NormalizeConditionOfAnEmptyListIsNothing)
 {
     EXPECT_EQ(NormalizeCondition(std::make_unique<TSQLExpressionAnd>(C)), nullptr);
     EXPECT_EQ(UnwrapAndNormalizeCondition(Br(std::make_unique<TSQLExpressionOr>(C))), nullptr);
+}
+
+TEST_F(ConditionsTest, ExpressionListsHandOverAllTheirItemsOrNoneAndTakeOneLeavingItsPlace)
+{
+    auto Made = List<TSQLExpressionAnd>({});
+    auto *Items = static_cast<TSQLExpressionAnd *>(Made.get());
+    for (const char *Name : {"a", "b", "c"})
+        Items->AddExpression(Eq(Name, "1"));
+    TastNode *First = Items->GetItem(0);
+    TastNode *Last = Items->GetItem(2);
+
+    // One item out: its place stays, empty, until it is filled again; the others stand where they stood.
+    std::unique_ptr<TSQLExpressionItem> Taken = Items->TakeExpressionAt(1);
+    EXPECT_EQ(Fast(Taken.get()), "b = 1");
+    EXPECT_EQ(Items->GetCount(), 3);
+    EXPECT_EQ(Items->GetItem(1), nullptr);
+    EXPECT_EQ(Items->GetItem(0), First);
+    EXPECT_EQ(Items->GetItem(2), Last);
+    Items->SetItem(1, Eq("x", "2"));
+    EXPECT_EQ(Fast(Items), "a = 1 And x = 2 And c = 1");
+
+    // Every item out at once, in order, and the list is empty.
+    std::vector<std::unique_ptr<TSQLExpressionItem>> All = Items->ExtractExpressions();
+    ASSERT_EQ(All.size(), 3u);
+    EXPECT_EQ(All[0].get(), First);
+    EXPECT_EQ(Fast(All[1].get()), "x = 2");
+    EXPECT_EQ(All[2].get(), Last);
+    EXPECT_EQ(Items->GetCount(), 0);
+
+    // An item that is no expression: nothing is taken, and it stays in its place.
+    Items->AddExpression(Eq("a", "1"));
+    Items->Add(TastNodeSpace::CreateWithKind(C, 1));
+    EXPECT_THROW(Items->ExtractExpressions(), EConvertError);
+    EXPECT_THROW(Items->TakeExpressionAt(1), EConvertError);
+    ASSERT_EQ(Items->GetCount(), 2);
+    EXPECT_NE(Items->GetItem(0), nullptr);
+    EXPECT_NE(dynamic_cast<TastNodeSpace *>(Items->GetItem(1)), nullptr);
 }
 
 TEST_F(ConditionsTest, SplitCondition)
