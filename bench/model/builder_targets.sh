@@ -9,6 +9,8 @@
 #            CTEs, a chain join of 250 and 1,000 tables, and exists, in and derived at the depth whose text
 #            fits in 4 KB and a quarter of it.
 #   union    a union of 3,000 members: its count and the time of one round trip (the best of 3).
+#   munmap   the munmap calls of one warm round trip of that union, with its user and system time (strace
+#            and GNU time; the passes of --repeat 10 less a run without them, over ten).
 #   slowest  every builder shape and every shape of growth.sh (bench/corpus/shapes.sh) at the most pieces
 #            whose text fits in 4 KB: the slowest by count, with the time of one round trip, the best of 5
 #            (target: none over 10 ms; a busy machine makes the times longer, not the counts).
@@ -27,7 +29,7 @@ set -euo pipefail
 bench_setup_callgrind "builder_targets.sh BUILD_DIR" "${1:-}"
 . "$(dirname "$0")/builder_shapes.sh"
 . "$root/bench/corpus/shapes.sh"
-sections=${SECTIONS:-growth union slowest fresh parser}
+sections=${SECTIONS:-growth union munmap slowest fresh parser}
 dialect=${DIALECT:-universal}
 export program work dialect
 
@@ -99,6 +101,22 @@ for section in $sections; do
       builder_text unions 3000 >"$work/u.sql"
       printf '%s instructions, %s ms a round trip\n' "$(count "$work/u.sql" --dialect "$dialect")" \
         "$(ms "$work/u.sql" 3 --dialect "$dialect")"
+      ;;
+    munmap)
+      echo "== munmap calls of a warm round trip of a union of 3,000 members (target: at most 8)"
+      command -v strace >/dev/null && [ -x /usr/bin/time ] || { echo "strace and GNU time are needed" >&2; exit 2; }
+      builder_text unions 3000 >"$work/m.sql"
+      for r in 0 10; do
+        strace -f -c -e trace=munmap -o "$work/m.$r.strace" "$program" --builder --dialect "$dialect" --repeat $r \
+          "$work/m.sql" >/dev/null
+        /usr/bin/time -f '%U %S' -o "$work/m.$r.time" "$program" --builder --dialect "$dialect" --repeat $r \
+          "$work/m.sql" >/dev/null
+      done
+      calls() { awk '$NF == "munmap" { print $4 }' "$work/m.$1.strace"; }
+      read -r u0 s0 <"$work/m.0.time"
+      read -r u1 s1 <"$work/m.10.time"
+      awk -v a="$(calls 0)" -v b="$(calls 10)" -v u0="$u0" -v s0="$s0" -v u1="$u1" -v s1="$s1" \
+        'BEGIN { printf "%.1f munmap calls a round trip, %.0f ms user and %.0f ms system time %s\n", (b - a) / 10, (u1 - u0) * 100, (s1 - s0) * 100, ((b - a) / 10 <= 8 ? "" : "OVER 8") }'
       ;;
     slowest)
       echo "== the slowest statements under 4 KB, by instructions (target: none over 10 ms)"
