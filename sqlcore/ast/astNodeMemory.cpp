@@ -270,21 +270,28 @@ void RetireSlab(TBlockLists &Lists, std::size_t C)
     }
 }
 
+// Gives the blocks on the thread's lists back to their slabs, and its hold on the slabs it carves from;
+// a slab they alone held is kept as within a round, to go back with the others at once. Room is what
+// each list may keep from then on.
+void EmptyLists(uint32_t Room)
+{
+    ++GKept.Rounds;
+    for (std::size_t C = 0; C < kClasses; ++C) {
+        GLists.Room[C] = Room;
+        while (TFreeBlock *Block = GLists.Heads[C]) {
+            GLists.Heads[C] = Block->Next;
+            ReleaseFromSlab(SlabOf(Block), 1);
+        }
+        RetireSlab(GLists, C);
+    }
+    --GKept.Rounds;
+}
+
 struct TBlockListsReleaser
 {
     ~TBlockListsReleaser()
     {
-        // The slabs the lists empty are kept as within a round, then all go back at once.
-        ++GKept.Rounds;
-        for (std::size_t C = 0; C < kClasses; ++C) {
-            GLists.Room[C] = 0;
-            while (TFreeBlock *Block = GLists.Heads[C]) {
-                GLists.Heads[C] = Block->Next;
-                ReleaseFromSlab(SlabOf(Block), 1);
-            }
-            RetireSlab(GLists, C);
-        }
-        --GKept.Rounds;
+        EmptyLists(0);
         GLists.Closed = true;
         GiveBackSlabs(0);
         GiveBackTables(0);
@@ -371,10 +378,12 @@ TastNodeMemoryRound::TastNodeMemoryRound() noexcept
 
 TastNodeMemoryRound::~TastNodeMemoryRound()
 {
-    if (--GKept.Rounds == 0 && GKept.Surplus) {
-        GKept.Surplus = false;
-        GiveBackSlabs(kKeptSlabs);
-    }
+    if (--GKept.Rounds > 0 || !GKept.Surplus)
+        return;
+    // The blocks kept on the lists go too: a slab they alone held would part the runs given back.
+    EmptyLists(kMaxKept);
+    GKept.Surplus = false;
+    GiveBackSlabs(kKeptSlabs);
 }
 
 namespace {

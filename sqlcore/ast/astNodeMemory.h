@@ -110,8 +110,9 @@ std::size_t astNodeSlabBytes();
 // out or letting it go. A thread keeps a few of the slabs it empties for its next nodes and gives the
 // others back to the system one call each; while a round is open on the thread, it keeps every one, so
 // that what the work frees serves what it makes next instead of being mapped anew. When the outermost
-// round ends, the thread keeps those few again and gives the rest back at once, slabs that lie side by
-// side in one call. Rounds nest, and end on the thread that began them.
+// round ends, if it kept more than those few, the blocks on the thread's lists go back to their slabs
+// too, the thread keeps the few empty slabs again and gives the rest back at once, slabs that lie side
+// by side in one call. Rounds nest, and end on the thread that began them.
 class TastNodeMemoryRound
 {
 public:

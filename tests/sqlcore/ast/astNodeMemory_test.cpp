@@ -220,9 +220,9 @@ TEST(NodeMemory, ARoundKeepsTheSlabsItEmptiesForItsNextNodesAndGivesTheSurplusBa
 {
     // A big tree freed and one as big made again, in a thread of its own: within a round the second is
     // carved from the slabs the first emptied (but a slab's worth that the blocks kept on the thread's
-    // list held in a slab not emptied); outside one, the thread keeps eight and maps the rest anew. Once
-    // the outermost round ends, the thread holds what it holds outside one: the eight, the slabs of the
-    // blocks on its list and the one it carves from.
+    // list held in a slab not emptied); outside one, the thread keeps eight and maps the rest anew, and
+    // holds besides them the slabs of the blocks on its list and the one it carves from. Once the
+    // outermost round ends, the blocks on the list go back to their slabs and the thread holds the eight.
     const std::size_t slab = 64 * 1024;
     const std::size_t before = astNodeSlabBytes();
     struct Case
@@ -231,12 +231,13 @@ TEST(NodeMemory, ARoundKeepsTheSlabsItEmptiesForItsNextNodesAndGivesTheSurplusBa
         int Rounds;
         std::size_t LeastMapsAgain;
         std::size_t MostMapsAgain;
+        std::size_t MostSlabsAfter;
     };
     // 100,000 blocks of 48 bytes fill some 74 slabs.
     const Case cases[] = {
-        {"outside a round", 0, 60, 74},
-        {"within a round", 1, 0, 1},
-        {"within a round within another", 2, 0, 1},
+        {"outside a round", 0, 60, 74, 8 + 4},
+        {"within a round", 1, 0, 1, 8},
+        {"within a round within another", 2, 0, 1, 8},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.What);
@@ -273,7 +274,7 @@ TEST(NodeMemory, ARoundKeepsTheSlabsItEmptiesForItsNextNodesAndGivesTheSurplusBa
         EXPECT_LE(mapsAgain, c.MostMapsAgain);
         if (c.Rounds > 0)
             EXPECT_GE(heldInTheRound, 70 * slab);
-        EXPECT_LE(heldAfter, (8 + 4) * slab);
+        EXPECT_LE(heldAfter, c.MostSlabsAfter * slab);
         // The thread's end gave back all it held.
         EXPECT_EQ(astNodeSlabBytes(), before);
     }
