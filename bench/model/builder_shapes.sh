@@ -17,7 +17,11 @@
 #   ctes          WITH c0 AS (SELECT a FROM t), c1 AS (SELECT a FROM c0), ... SELECT a FROM cN-1
 #   cteunions     WITH c0 AS (SELECT a, b, c, d FROM t), c1 AS (SELECT a, b, c, d FROM c0 UNION SELECT a, b,
 #                 c, d FROM c0), ... each CTE reading the one before it and the first; SELECT a, b, c, d FROM cN-1
+#   star          WITH c0 AS (SELECT a0, ..., a199 FROM t) SELECT * FROM c0 x0, c0 x1, ... (N copies of the CTE)
+#   starchain     WITH c0 AS (SELECT a0, ..., a199 FROM t), c1 AS (SELECT * FROM c0), ... SELECT * FROM cN-1
 repeat() { local s=$1 n=$2 out=; for ((i = 0; i < n; i++)); do out+=$s; done; printf '%s' "$out"; }
+# The CTE of 200 columns that star and starchain expand.
+columns200() { local i t="WITH c0 AS (SELECT a0"; for ((i = 1; i < 200; i++)); do t+=", a$i"; done; printf '%s FROM t)' "$t"; }
 builder_text() {
   local shape=$1 n=$2 t i
   case $shape in
@@ -48,6 +52,11 @@ builder_text() {
     cteunions) t="WITH c0 AS (SELECT a, b, c, d FROM t)"
       for ((i = 1; i < n; i++)); do t+=", c$i AS (SELECT a, b, c, d FROM c$((i - 1)) UNION SELECT a, b, c, d FROM c0)"; done
       t+=" SELECT a, b, c, d FROM c$((n - 1))" ;;
+    star) t="$(columns200) SELECT * FROM c0 x0"
+      for ((i = 1; i < n; i++)); do t+=", c0 x$i"; done ;;
+    starchain) t=$(columns200)
+      for ((i = 1; i < n; i++)); do t+=", c$i AS (SELECT * FROM c$((i - 1)))"; done
+      t+=" SELECT * FROM c$((n - 1))" ;;
     *) echo "unknown shape $shape" >&2; return 2 ;;
   esac
   printf '%s\n' "$t"
