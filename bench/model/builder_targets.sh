@@ -10,7 +10,7 @@
 #            fits in 4 KB and a quarter of it.
 #   union    a union of 3,000 members: its count and the time of one round trip (the best of 3).
 #   munmap   the munmap calls of one warm round trip of that union, with its user and system time (strace
-#            and GNU time; the passes of --repeat 10 less a run without them, over ten).
+#            and GNU time; the passes of --repeat 20 less a run without them, over twenty).
 #   star     SELECT * over 342 copies of a CTE of 200 columns (a 4 KB statement) and over chains of 10 and 40
 #            SELECT * CTEs: the counts and the instructions per expanded field (MS SQL).
 #   slowest  every builder shape and every shape of growth.sh (bench/corpus/shapes.sh) at the most pieces
@@ -108,7 +108,7 @@ for section in $sections; do
       echo "== munmap calls of a warm round trip of a union of 3,000 members (target: at most 8)"
       command -v strace >/dev/null && [ -x /usr/bin/time ] || { echo "strace and GNU time are needed" >&2; exit 2; }
       builder_text unions 3000 >"$work/m.sql"
-      for r in 0 10; do
+      for r in 0 20; do
         strace -f -c -e trace=munmap -o "$work/m.$r.strace" "$program" --builder --dialect "$dialect" --repeat $r \
           "$work/m.sql" >/dev/null
         /usr/bin/time -f '%U %S' -o "$work/m.$r.time" "$program" --builder --dialect "$dialect" --repeat $r \
@@ -116,9 +116,9 @@ for section in $sections; do
       done
       calls() { awk '$NF == "munmap" { print $4 }' "$work/m.$1.strace"; }
       read -r u0 s0 <"$work/m.0.time"
-      read -r u1 s1 <"$work/m.10.time"
-      awk -v a="$(calls 0)" -v b="$(calls 10)" -v u0="$u0" -v s0="$s0" -v u1="$u1" -v s1="$s1" \
-        'BEGIN { printf "%.1f munmap calls a round trip, %.0f ms user and %.0f ms system time %s\n", (b - a) / 10, (u1 - u0) * 100, (s1 - s0) * 100, ((b - a) / 10 <= 8 ? "" : "OVER 8") }'
+      read -r u1 s1 <"$work/m.20.time"
+      awk -v a="$(calls 0)" -v b="$(calls 20)" -v u0="$u0" -v s0="$s0" -v u1="$u1" -v s1="$s1" \
+        'BEGIN { printf "%.1f munmap calls a round trip, %.1f ms user and %.1f ms system time %s\n", (b - a) / 20, (u1 - u0) * 50, (s1 - s0) * 50, ((b - a) / 20 <= 8 ? "" : "OVER 8") }'
       ;;
     star)
       echo "== star expansion over a CTE of 200 columns (target: the 4 KB statement at most 166 M instructions)"
