@@ -26,7 +26,11 @@
 #   correlated    SELECT a FROM t t0 WHERE a = (SELECT a FROM t t1 WHERE t1.b = t0.b AND a = (... 1)) (N levels)
 #   correlatedcol SELECT (SELECT (... (SELECT b FROM t tN WHERE tN.b = t0.b) ...) FROM t t1 WHERE t1.b = t0.b)
 #                 FROM t t0 (N levels of scalar subqueries in the select list, each reading t0)
+#   star          WITH c0 AS (SELECT a0, ..., a199 FROM t) SELECT * FROM c0 x0, c0 x1, ... (N copies of the CTE)
+#   starchain     WITH c0 AS (SELECT a0, ..., a199 FROM t), c1 AS (SELECT * FROM c0), ... SELECT * FROM cN-1
 repeat() { local s=$1 n=$2 out=; for ((i = 0; i < n; i++)); do out+=$s; done; printf '%s' "$out"; }
+# The CTE of 200 columns that star and starchain expand.
+columns200() { local i t="WITH c0 AS (SELECT a0"; for ((i = 1; i < 200; i++)); do t+=", a$i"; done; printf '%s FROM t)' "$t"; }
 builder_text() {
   local shape=$1 n=$2 t i
   case $shape in
@@ -74,6 +78,11 @@ builder_text() {
     correlatedcol) t="b"
       for ((i = n; i >= 1; i--)); do t="(SELECT $t FROM t t$i WHERE t$i.b = t0.b)"; done
       t="SELECT $t FROM t t0" ;;
+    star) t="$(columns200) SELECT * FROM c0 x0"
+      for ((i = 1; i < n; i++)); do t+=", c0 x$i"; done ;;
+    starchain) t=$(columns200)
+      for ((i = 1; i < n; i++)); do t+=", c$i AS (SELECT * FROM c$((i - 1)))"; done
+      t+=" SELECT * FROM c$((n - 1))" ;;
     *) echo "unknown shape $shape" >&2; return 2 ;;
   esac
   printf '%s\n' "$t"

@@ -9,6 +9,10 @@
 #            CTEs, a chain join of 250 and 1,000 tables, and exists, in and derived at the depth whose text
 #            fits in 4 KB and a quarter of it.
 #   union    a union of 3,000 members: its count and the time of one round trip (the best of 3).
+#   munmap   the munmap calls of one warm round trip of that union, with its user and system time (strace
+#            and GNU time; the passes of --repeat 20 less a run without them, over twenty).
+#   star     SELECT * over 342 copies of a CTE of 200 columns (a 4 KB statement) and over chains of 10 and 40
+#            SELECT * CTEs: the counts and the instructions per expanded field (MS SQL).
 #   slowest  every builder shape and every shape of growth.sh (bench/corpus/shapes.sh) at the most pieces
 #            whose text fits in 4 KB: the slowest by count, with the time of one round trip, the best of 5
 #            (target: none over 10 ms; a busy machine makes the times longer, not the counts).
@@ -36,12 +40,12 @@ set -euo pipefail
 bench_setup_callgrind "builder_targets.sh BUILD_DIR" "${1:-}"
 . "$(dirname "$0")/builder_shapes.sh"
 . "$root/bench/corpus/shapes.sh"
-sections=${SECTIONS:-growth union slowest fresh parser lists}
+sections=${SECTIONS:-growth union munmap star slowest fresh parser lists}
 dialect=${DIALECT:-universal}
 export program work dialect
 
 dialect_of() {
-  case $1 in ctes | cteunions) echo mssql ;; with) echo oracle ;; *) echo "$dialect" ;; esac
+  case $1 in ctes | cteunions | star | starchain) echo mssql ;; with) echo oracle ;; *) echo "$dialect" ;; esac
 }
 # count FILE ARGS...: the instructions of sql_corpus's repeated pass over FILE (one pass).
 count() {
@@ -136,6 +140,35 @@ for section in $sections; do
       builder_text unions 3000 >"$work/u.sql"
       printf '%s instructions, %s ms a round trip\n' "$(count "$work/u.sql" --dialect "$dialect")" \
         "$(ms "$work/u.sql" 3 --dialect "$dialect")"
+      ;;
+    munmap)
+      echo "== munmap calls of a warm round trip of a union of 3,000 members (target: at most 8)"
+      command -v strace >/dev/null && [ -x /usr/bin/time ] || { echo "strace and GNU time are needed" >&2; exit 2; }
+      builder_text unions 3000 >"$work/m.sql"
+      for r in 0 20; do
+        strace -f -c -e trace=munmap -o "$work/m.$r.strace" "$program" --builder --dialect "$dialect" --repeat $r \
+          "$work/m.sql" >/dev/null
+        /usr/bin/time -f '%U %S' -o "$work/m.$r.time" "$program" --builder --dialect "$dialect" --repeat $r \
+          "$work/m.sql" >/dev/null
+      done
+      calls() { awk '$NF == "munmap" { print $4 }' "$work/m.$1.strace"; }
+      read -r u0 s0 <"$work/m.0.time"
+      read -r u1 s1 <"$work/m.20.time"
+      awk -v a="$(calls 0)" -v b="$(calls 20)" -v u0="$u0" -v s0="$s0" -v u1="$u1" -v s1="$s1" \
+        'BEGIN { printf "%.1f munmap calls a round trip, %.1f ms user and %.1f ms system time %s\n", (b - a) / 20, (u1 - u0) * 50, (s1 - s0) * 50, ((b - a) / 20 <= 8 ? "" : "OVER 8") }'
+      ;;
+    star)
+      echo "== star expansion over a CTE of 200 columns (target: the 4 KB statement at most 166 M instructions)"
+      builder_text star 342 >"$work/star.sql"
+      c=$(count "$work/star.sql" --dialect mssql)
+      awk -v c="$c" -v l="$(loaded "$work/star.sql")" \
+        'BEGIN { printf "star      342 copies: %13.0f instructions, %6.0f a field %s%s\n", c, c / (342 * 200), (c <= 166e6 ? "" : "OVER 166 M "), (l == "ok" ? "" : l) }'
+      builder_text starchain 10 >"$work/chain10.sql"
+      builder_text starchain 40 >"$work/chain40.sql"
+      a=$(count "$work/chain10.sql" --dialect mssql)
+      b=$(count "$work/chain40.sql" --dialect mssql)
+      awk -v a="$a" -v b="$b" -v l="$(loaded "$work/chain40.sql")" \
+        'BEGIN { printf "starchain 10 -> 40 CTEs: %13.0f -> %13.0f instructions, %6.0f a field of the CTEs added %s\n", a, b, (b - a) / (30 * 200), (l == "ok" ? "" : l) }'
       ;;
     slowest)
       echo "== the slowest statements under 4 KB, by instructions (target: none over 10 ms)"

@@ -16,6 +16,7 @@
 #include "builder/model/vqUpdateBracket.h"
 #include "builder/model/vqUserMessageParams.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
+#include "sqlcore/ast/astNodeMemory.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
@@ -144,6 +145,7 @@ TvqQueryBuilder::TvqQueryBuilder(QObject *Parent)
 
 TvqQueryBuilder::~TvqQueryBuilder()
 {
+    const TastNodeMemoryRound Round;
     FContext->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::ContextChanged>(this);
     FMetadataContainer->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::MetadataContainerChanged>(this);
     FOptionsView->ChangeEvent()->RemoveMethod<&TvqQueryBuilder::AppearanceChanged>(this);
@@ -193,6 +195,7 @@ void TvqQueryBuilder::SetWorkOffline(bool Value)
 
 QString TvqQueryBuilder::GetSQL()
 {
+    const TastNodeMemoryRound Round;
     if (FSleeping)
         return FSleepingSQL;
     if (IsEmptyQuery())
@@ -202,6 +205,7 @@ QString TvqQueryBuilder::GetSQL()
 
 void TvqQueryBuilder::SetSQL(const QString &Text)
 {
+    const TastNodeMemoryRound Round;
     if (FAllowSleepMode && !TrimText(Text).isEmpty() && !IsQueryText(Text)) {
         SetSleeping(true);
         SetSleepingSQL(Text);

@@ -4,6 +4,7 @@
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqMetadataNameOps.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/metadata/vqSQLStatistics.h"
 #include "sqlcore/nodes/sqlExpressions.h"
@@ -261,8 +262,7 @@ void TvqStatisticsOutputColumnsList::AddSourceColumns(TSQLFromSource *Source, vo
         Prefix = ObjectName + QLatin1Char('.');
     for (int I = 0; Fields && I < Fields->GetCount(); ++I) {
         TvqMetadataField *Field = Fields->GetField(I);
-        const QString FieldName =
-            Field->Name() ? Field->Name()->GetSQL(Ctx->ExpandedUnquotedSQLBuilder()) : QString();
+        const QString FieldName = vqnames::NameSQL(Field->Name(), Ctx->ExpandedUnquotedSQLBuilder());
         FItems.push_back(std::make_unique<TvqStatisticsOutputColumn>(
             Builder(), Ctx, SelectItem, Prefix + Field->NameStr(), QString(), FieldName, SourceAlias,
             ObjectName, Field, Object, Datasource));

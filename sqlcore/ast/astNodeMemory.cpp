@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <sys/mman.h>
 
@@ -37,31 +38,31 @@ std::atomic<std::size_t> GTableBytes{0};
 std::atomic<std::size_t> GMaps{0};
 
 // What a thread keeps of the slabs and tables a parse gave back, for its next parse: mapped afresh, every
-// page of them faults again on its first use, and a parse of a big tree maps several. Few and small, so
-// that a thread holds little it does not use; they go back when the thread ends.
+// page of them faults again on its first use, and a parse of a big tree maps several. Few and small
+// outside a round (TastNodeMemoryRound), so that a thread holds little it does not use; they go back when
+// the thread ends.
 constexpr uint32_t kKeptSlabs = 8;
-constexpr uint32_t kKeptTables = 4;
 constexpr std::size_t kKeptTableBytes = 512 * 1024;
 
-struct TKeptSlab
+// A kept slab or table, written over its own first bytes.
+struct TKeptMap
 {
-    TKeptSlab *Next;
-};
-struct TKeptTable
-{
-    void *Table;
+    TKeptMap *Next;
     std::size_t Bytes;
 };
 // Trivial, like the block lists, and kept only while those are armed and not closed, so the releaser
 // of the block lists gives these back too.
 struct TKeptMaps
 {
-    TKeptSlab *Slabs;
+    TKeptMap *Slabs;
     uint32_t SlabCount;
-    // Oldest first: a full list lets its oldest go for a newer one.
-    TKeptTable Tables[kKeptTables];
+    // Newest first: the newest that fit in kKeptTableBytes stay.
+    TKeptMap *Tables;
     uint32_t TableCount;
     std::size_t TableBytes;
+    // The rounds open on the thread, and whether it keeps more than kKeptSlabs slabs.
+    uint32_t Rounds;
+    bool Surplus;
 };
 thread_local constinit TKeptMaps GKept{};
 
@@ -86,16 +87,101 @@ void *MapFromSystem(std::size_t Bytes)
     return Mapped;
 }
 
-void UnmapSlab(void *Slab)
+// The list of Count kept maps from List on, in address order (a merge sort on the list's own links,
+// which asks for no memory).
+TKeptMap *SortedByAddress(TKeptMap *List, uint32_t Count)
 {
-    GSlabBytes.fetch_sub(kSlabBytes, std::memory_order_relaxed);
-    munmap(Slab, kSlabBytes);
+    if (Count < 2)
+        return List;
+    TKeptMap *Last = List;
+    for (uint32_t I = 1; I < Count / 2; ++I)
+        Last = Last->Next;
+    TKeptMap *Second = Last->Next;
+    Last->Next = nullptr;
+    TKeptMap *A = SortedByAddress(List, Count / 2);
+    TKeptMap *B = SortedByAddress(Second, Count - Count / 2);
+    TKeptMap *Head = nullptr;
+    TKeptMap **Tail = &Head;
+    while (A && B) {
+        TKeptMap *&Lower = std::less<>()(A, B) ? A : B;
+        *Tail = Lower;
+        Tail = &Lower->Next;
+        Lower = Lower->Next;
+    }
+    *Tail = A ? A : B;
+    return Head;
 }
 
-void UnmapTable(void *Table, std::size_t Bytes)
+// Gives the Count maps of List back to the system, those that lie side by side in one call; answers
+// their bytes.
+std::size_t UnmapAll(TKeptMap *List, uint32_t Count)
 {
-    GTableBytes.fetch_sub(Bytes, std::memory_order_relaxed);
-    munmap(Table, Bytes);
+    std::size_t All = 0;
+    for (TKeptMap *Map = SortedByAddress(List, Count); Map;) {
+        char *const First = reinterpret_cast<char *>(Map);
+        std::size_t Bytes = 0;
+        do {
+            Bytes += Map->Bytes;
+            Map = Map->Next;
+        } while (Map && reinterpret_cast<char *>(Map) == First + Bytes);
+        munmap(First, Bytes);
+        All += Bytes;
+    }
+    return All;
+}
+
+// Gives back the thread's kept slabs but Keep of them, the lowest: new slabs are mapped below the lowest
+// (MapSlab), next to those kept, so that they go back together in their turn.
+void GiveBackSlabs(uint32_t Keep)
+{
+    if (GKept.SlabCount <= Keep)
+        return;
+    TKeptMap *Slab = SortedByAddress(GKept.Slabs, GKept.SlabCount);
+    const uint32_t Surplus = GKept.SlabCount - Keep;
+    GKept.Slabs = nullptr;
+    GKept.SlabCount = 0;
+    while (GKept.SlabCount < Keep) {
+        TKeptMap *Next = Slab->Next;
+        Slab->Next = GKept.Slabs;
+        GKept.Slabs = Slab;
+        ++GKept.SlabCount;
+        Slab = Next;
+    }
+    GSlabBytes.fetch_sub(UnmapAll(Slab, Surplus), std::memory_order_relaxed);
+}
+
+// Gives back the thread's kept tables but the newest that fit in Bytes.
+void GiveBackTables(std::size_t Bytes)
+{
+    TKeptMap **Link = &GKept.Tables;
+    uint32_t Kept = 0;
+    std::size_t KeptBytes = 0;
+    while (*Link && KeptBytes + (*Link)->Bytes <= Bytes) {
+        KeptBytes += (*Link)->Bytes;
+        ++Kept;
+        Link = &(*Link)->Next;
+    }
+    if (!*Link)
+        return;
+    TKeptMap *Rest = *Link;
+    *Link = nullptr;
+    GTableBytes.fetch_sub(UnmapAll(Rest, GKept.TableCount - Kept), std::memory_order_relaxed);
+    GKept.TableCount = Kept;
+    GKept.TableBytes = KeptBytes;
+}
+
+// An empty slab (or a table of a slab's size): the thread keeps it for its next slab while a round is
+// open or it keeps fewer than kKeptSlabs, else it goes back to the system.
+void KeepOrUnmapSlab(void *Slab)
+{
+    if ((GKept.SlabCount < kKeptSlabs || GKept.Rounds > 0) && MayKeep()) {
+        GKept.Slabs = new (Slab) TKeptMap{GKept.Slabs, kSlabBytes};
+        if (++GKept.SlabCount > kKeptSlabs)
+            GKept.Surplus = true;
+        return;
+    }
+    GSlabBytes.fetch_sub(kSlabBytes, std::memory_order_relaxed);
+    munmap(Slab, kSlabBytes);
 }
 
 TSlab *SlabOf(void *Block)
@@ -108,36 +194,61 @@ void ReleaseFromSlab(TSlab *Slab, uint32_t Blocks)
     if (Slab->Count.fetch_sub(Blocks, std::memory_order_acq_rel) != Blocks)
         return;
     Slab->~TSlab();
-    if (GKept.SlabCount < kKeptSlabs && MayKeep()) {
-        GKept.Slabs = new (static_cast<void *>(Slab)) TKeptSlab{GKept.Slabs};
-        ++GKept.SlabCount;
-        return;
+    KeepOrUnmapSlab(Slab);
+}
+
+// Where the next slab is asked for: right below the lowest one mapped so far, where the system puts new
+// maps anyway when nothing else took the place, so that a slab is mapped aligned in one call and slabs
+// mapped one after the other lie side by side. Any thread may move it; a stale hint costs a retry.
+std::atomic<std::uintptr_t> GNextSlabHint{0};
+
+// A new slab from the system. Raises std::bad_alloc.
+void *MapSlab()
+{
+    if (const std::uintptr_t Hint = GNextSlabHint.load(std::memory_order_relaxed)) {
+        void *Mapped = mmap(reinterpret_cast<void *>(Hint), kSlabBytes, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (Mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto Start = reinterpret_cast<std::uintptr_t>(Mapped);
+        if ((Start & (kSlabBytes - 1)) == 0) {
+            GMaps.fetch_add(1, std::memory_order_relaxed);
+            GSlabBytes.fetch_add(kSlabBytes, std::memory_order_relaxed);
+            GNextSlabHint.store(Start - kSlabBytes, std::memory_order_relaxed);
+            return Mapped;
+        }
+        munmap(Mapped, kSlabBytes);
     }
-    UnmapSlab(Slab);
+    // Twice the size, then what lies outside the aligned slab is given back.
+    void *Mapped = MapFromSystem(2 * kSlabBytes);
+    const auto Start = reinterpret_cast<std::uintptr_t>(Mapped);
+    const std::uintptr_t Aligned = (Start + kSlabBytes - 1) & ~(kSlabBytes - 1);
+    if (Aligned > Start)
+        munmap(Mapped, Aligned - Start);
+    if (const std::uintptr_t Tail = Start + 2 * kSlabBytes - (Aligned + kSlabBytes); Tail > 0)
+        munmap(reinterpret_cast<void *>(Aligned + kSlabBytes), Tail);
+    GSlabBytes.fetch_add(kSlabBytes, std::memory_order_relaxed);
+    GNextSlabHint.store(Aligned - kSlabBytes, std::memory_order_relaxed);
+    return reinterpret_cast<void *>(Aligned);
+}
+
+// An empty slab: one the thread kept, else a new one. Raises std::bad_alloc.
+void *TakeSlab()
+{
+    if (TKeptMap *Kept = GKept.Slabs) {
+        GKept.Slabs = Kept->Next;
+        --GKept.SlabCount;
+        return Kept;
+    }
+    // Mapped from the system rather than from the heap, whose aligned blocks cost as much again in the
+    // gaps they leave.
+    return MapSlab();
 }
 
 // A new slab of Blocks blocks; its count holds Held besides them. Raises std::bad_alloc.
 TSlab *NewSlab(uint32_t Blocks, uint32_t Held)
 {
-    void *Memory;
-    if (TKeptSlab *Kept = GKept.Slabs) {
-        GKept.Slabs = Kept->Next;
-        --GKept.SlabCount;
-        Memory = Kept;
-    } else {
-        // Mapped from the system rather than from the heap, whose aligned blocks cost as much again in
-        // the gaps they leave: twice the size, then what lies outside the aligned slab is given back.
-        void *Mapped = MapFromSystem(2 * kSlabBytes);
-        const auto Start = reinterpret_cast<std::uintptr_t>(Mapped);
-        const std::uintptr_t Aligned = (Start + kSlabBytes - 1) & ~(kSlabBytes - 1);
-        if (Aligned > Start)
-            munmap(Mapped, Aligned - Start);
-        if (const std::uintptr_t Tail = Start + 2 * kSlabBytes - (Aligned + kSlabBytes); Tail > 0)
-            munmap(reinterpret_cast<void *>(Aligned + kSlabBytes), Tail);
-        Memory = reinterpret_cast<void *>(Aligned);
-        GSlabBytes.fetch_add(kSlabBytes, std::memory_order_relaxed);
-    }
-    auto *Slab = new (Memory) TSlab;
+    auto *Slab = new (TakeSlab()) TSlab;
     Slab->Count.store(Blocks + Held, std::memory_order_relaxed);
     return Slab;
 }
@@ -159,28 +270,31 @@ void RetireSlab(TBlockLists &Lists, std::size_t C)
     }
 }
 
+// Gives the blocks on the thread's lists back to their slabs, and its hold on the slabs it carves from;
+// a slab they alone held is kept as within a round, to go back with the others at once. Room is what
+// each list may keep from then on.
+void EmptyLists(uint32_t Room)
+{
+    ++GKept.Rounds;
+    for (std::size_t C = 0; C < kClasses; ++C) {
+        GLists.Room[C] = Room;
+        while (TFreeBlock *Block = GLists.Heads[C]) {
+            GLists.Heads[C] = Block->Next;
+            ReleaseFromSlab(SlabOf(Block), 1);
+        }
+        RetireSlab(GLists, C);
+    }
+    --GKept.Rounds;
+}
+
 struct TBlockListsReleaser
 {
     ~TBlockListsReleaser()
     {
+        EmptyLists(0);
         GLists.Closed = true;
-        for (std::size_t C = 0; C < kClasses; ++C) {
-            while (TFreeBlock *Block = GLists.Heads[C]) {
-                GLists.Heads[C] = Block->Next;
-                ReleaseFromSlab(SlabOf(Block), 1);
-            }
-            GLists.Room[C] = 0;
-            RetireSlab(GLists, C);
-        }
-        while (TKeptSlab *Slab = GKept.Slabs) {
-            GKept.Slabs = Slab->Next;
-            UnmapSlab(Slab);
-        }
-        GKept.SlabCount = 0;
-        for (uint32_t I = 0; I < GKept.TableCount; ++I)
-            UnmapTable(GKept.Tables[I].Table, GKept.Tables[I].Bytes);
-        GKept.TableCount = 0;
-        GKept.TableBytes = 0;
+        GiveBackSlabs(0);
+        GiveBackTables(0);
     }
 };
 
@@ -257,6 +371,21 @@ std::size_t astNodeSlabBytes()
     return GSlabBytes.load(std::memory_order_relaxed);
 }
 
+TastNodeMemoryRound::TastNodeMemoryRound() noexcept
+{
+    ++GKept.Rounds;
+}
+
+TastNodeMemoryRound::~TastNodeMemoryRound()
+{
+    if (--GKept.Rounds > 0 || !GKept.Surplus)
+        return;
+    // The blocks kept on the lists go too: a slab they alone held would part the runs given back.
+    EmptyLists(kMaxKept);
+    GKept.Surplus = false;
+    GiveBackSlabs(kKeptSlabs);
+}
+
 namespace {
 // Tables from this size on are mapped; smaller ones come from the heap, which serves them faster.
 constexpr std::size_t kMappedTableBytes = 64 * 1024;
@@ -273,12 +402,16 @@ void *astAllocateTable(std::size_t Size)
     if (!kKeepBlocks || Size < kMappedTableBytes)
         return ::operator new(Size);
     const std::size_t Bytes = MappedBytes(Size);
+    // A table of a slab's size is a slab: the decision log's chunks, given back as a tree is built,
+    // serve the tree's next slabs.
+    if (Bytes == kSlabBytes)
+        return TakeSlab();
     // The newest kept table of the size: a parse asks for the sizes the one before it gave back.
-    for (uint32_t I = GKept.TableCount; I-- > 0;) {
-        if (GKept.Tables[I].Bytes != Bytes)
+    for (TKeptMap **Link = &GKept.Tables; *Link; Link = &(*Link)->Next) {
+        if ((*Link)->Bytes != Bytes)
             continue;
-        void *Table = GKept.Tables[I].Table;
-        std::copy(GKept.Tables + I + 1, GKept.Tables + GKept.TableCount, GKept.Tables + I);
+        TKeptMap *Table = *Link;
+        *Link = Table->Next;
         --GKept.TableCount;
         GKept.TableBytes -= Bytes;
         return Table;
@@ -297,18 +430,19 @@ void astFreeTable(void *Table, std::size_t Size) noexcept
         return;
     }
     const std::size_t Bytes = MappedBytes(Size);
-    if (Bytes > kKeptTableBytes || !MayKeep()) {
-        UnmapTable(Table, Bytes);
+    if (Bytes == kSlabBytes) {
+        KeepOrUnmapSlab(Table);
         return;
     }
-    while (GKept.TableCount == kKeptTables || GKept.TableBytes + Bytes > kKeptTableBytes) {
-        UnmapTable(GKept.Tables[0].Table, GKept.Tables[0].Bytes);
-        GKept.TableBytes -= GKept.Tables[0].Bytes;
-        std::copy(GKept.Tables + 1, GKept.Tables + GKept.TableCount, GKept.Tables);
-        --GKept.TableCount;
+    if (Bytes > kKeptTableBytes || !MayKeep()) {
+        GTableBytes.fetch_sub(Bytes, std::memory_order_relaxed);
+        munmap(Table, Bytes);
+        return;
     }
-    GKept.Tables[GKept.TableCount++] = {Table, Bytes};
+    GKept.Tables = new (Table) TKeptMap{GKept.Tables, Bytes};
+    ++GKept.TableCount;
     GKept.TableBytes += Bytes;
+    GiveBackTables(kKeptTableBytes);
 }
 
 std::size_t astMappedTableBytes()

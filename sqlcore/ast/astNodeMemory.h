@@ -102,9 +102,25 @@ inline void astFreeNodeBlock(void *Block, std::size_t Size) noexcept
     }
     FreeSlow(Block, Size);
 }
-// The bytes of the slabs blocks are carved from, in every thread: a slab goes back to the heap when its
-// last block is freed (blocks kept for reuse count as in use).
+// The bytes of the slabs blocks are carved from, in every thread, with the empty slabs threads keep for
+// their next ones (blocks kept for reuse count as in use).
 std::size_t astNodeSlabBytes();
+
+// A piece of work that frees and makes nodes by the thousand: a builder taking in a statement, writing it
+// out or letting it go. A thread keeps a few of the slabs it empties for its next nodes and gives the
+// others back to the system one call each; while a round is open on the thread, it keeps every one, so
+// that what the work frees serves what it makes next instead of being mapped anew. When the outermost
+// round ends, if it kept more than those few, the blocks on the thread's lists go back to their slabs
+// too, the thread keeps the few empty slabs again and gives the rest back at once, slabs that lie side
+// by side in one call. Rounds nest, and end on the thread that began them.
+class TastNodeMemoryRound
+{
+public:
+    TastNodeMemoryRound() noexcept;
+    ~TastNodeMemoryRound();
+    TastNodeMemoryRound(const TastNodeMemoryRound &) = delete;
+    TastNodeMemoryRound &operator=(const TastNodeMemoryRound &) = delete;
+};
 
 // Tables that grow with a statement's length and go once it is parsed (a parser's indexes of its
 // tokens): from some size on they are mapped from the system on their own, so that freeing one lowers the

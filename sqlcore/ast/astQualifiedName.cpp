@@ -179,25 +179,27 @@ void TSQLQualifiedName::GetParts(TastTokenPtrList &List) const
     GetOwnParts(List);
 }
 
-QString TSQLQualifiedName::NameWith(TSQLBuilder *Preset)
+QString TSQLQualifiedName::NameWith(TSQLBuilder *Preset) const
 {
+    // Writing the name changes nothing it says; the writers take the nodes they write as they are.
+    auto *Self = const_cast<TSQLQualifiedName *>(this);
     if (Preset)
-        return GetSQL(Preset);
+        return Self->GetSQL(Preset);
     TSQLBuilderFast Builder;
-    return GetSQL(&Builder);
+    return Self->GetSQL(&Builder);
 }
 
-QString TSQLQualifiedName::GetNameStr()
+QString TSQLQualifiedName::GetNameStr() const
 {
     return NameWith(Context() ? Context()->DefaultSQLBuilder() : nullptr);
 }
 
-QString TSQLQualifiedName::GetNameStrNoAltNames()
+QString TSQLQualifiedName::GetNameStrNoAltNames() const
 {
     return NameWith(Context() ? Context()->ExpandedSQLBuilder() : nullptr);
 }
 
-QString TSQLQualifiedName::GetNameStrNotQuoted()
+QString TSQLQualifiedName::GetNameStrNotQuoted() const
 {
     return NameWith(Context() ? Context()->UnquotedSQLBuilder() : nullptr);
 }

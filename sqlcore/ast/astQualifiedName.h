@@ -85,9 +85,9 @@ public:
     virtual void GetParts(TastTokenPtrList &List) const;
 
     // The name as text with the context's presets: default, without alternate names, never quoted.
-    QString GetNameStr();
-    QString GetNameStrNoAltNames();
-    QString GetNameStrNotQuoted();
+    QString GetNameStr() const;
+    QString GetNameStrNoAltNames() const;
+    QString GetNameStrNotQuoted() const;
 
     // Parts from leftmost to rightmost with "." between.
     virtual void BuildNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
@@ -104,7 +104,7 @@ public:
     void LoadFromXML(pugi::xml_node Element, const QString &ItemName);
 
 private:
-    QString NameWith(TSQLBuilder *Preset);
+    QString NameWith(TSQLBuilder *Preset) const;
 };
 
 // A qualified name that may be bound to the FROM source declaring it. While bound, it is written

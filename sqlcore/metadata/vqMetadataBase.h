@@ -30,27 +30,23 @@ template <class T> void SetValue(TvqUpdatablePersistent *Self, T &Field, const T
 class TvqUpdateBracket
 {
 public:
-    explicit TvqUpdateBracket(TvqUpdatablePersistent *Object)
-        : FObject(Object), FExceptions(std::uncaught_exceptions())
-    {
-        FObject->BeginUpdate();
-    }
+    explicit TvqUpdateBracket(TvqUpdatablePersistent *Object) : FObject(Object) { FObject->BeginUpdate(); }
     TvqUpdateBracket(const TvqUpdateBracket &) = delete;
     TvqUpdateBracket &operator=(const TvqUpdateBracket &) = delete;
     ~TvqUpdateBracket() noexcept(false)
     {
-        if (std::uncaught_exceptions() > FExceptions) {
-            try {
-                FObject->EndUpdate();
-            } catch (...) {
-            }
-        } else
+        // Whether another exception is on its way is asked only once the delivery raised: the count of
+        // exceptions in flight is a thread-local lookup, and a binding brackets every field it copies.
+        try {
             FObject->EndUpdate();
+        } catch (...) {
+            if (std::uncaught_exceptions() == 0)
+                throw;
+        }
     }
 
 private:
     TvqUpdatablePersistent *FObject;
-    int FExceptions;
 };
 
 class TvqMetadataBase : public TvqUpdatablePersistent

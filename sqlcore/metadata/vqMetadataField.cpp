@@ -38,12 +38,54 @@ std::unique_ptr<TSQLQualifiedName> NameOfToken(TastContextBase *Context, const T
     return name;
 }
 
+// Most fields carry no type name, descriptions or expression: two null texts need no call into the
+// library's assignment.
+void CopyText(QString &To, const QString &From)
+{
+    if (!To.isNull() || !From.isNull())
+        To = From;
+}
+
 } // namespace
 
 TvqMetadataField::TvqMetadataField(TvqUpdatablePersistent *Owner, TastContextBase *Context)
-    : TvqMetadataCollectionItemBase(Owner, Context), FName(NewName(Context)),
-      FAltNameId(NewIdentifier(Context))
+    : TvqMetadataCollectionItemBase(Owner, Context)
 {
+}
+
+const TSQLQualifiedName *TvqMetadataField::Name() const
+{
+    if (!FName)
+        FName = NewName(FContext);
+    return FName.get();
+}
+
+const TastTokenIdentifier *TvqMetadataField::AltNameId() const
+{
+    if (!FAltNameId)
+        FAltNameId = NewIdentifier(FContext);
+    return FAltNameId.get();
+}
+
+TSQLQualifiedName *TvqMetadataField::OwnName()
+{
+    if (!FName)
+        FName = NewName(FContext);
+    else if (FName.use_count() > 1)
+        FName = CopyName(FName.get(), FContext);
+    return FName.get();
+}
+
+TastTokenIdentifier *TvqMetadataField::OwnAltNameId()
+{
+    if (!FAltNameId) {
+        FAltNameId = NewIdentifier(FContext);
+    } else if (FAltNameId.use_count() > 1) {
+        std::shared_ptr<TastTokenIdentifier> Own = NewIdentifier(FContext);
+        AssignIdentifier(Own.get(), FAltNameId.get());
+        FAltNameId = std::move(Own);
+    }
+    return FAltNameId.get();
 }
 
 TvqMetadataField::~TvqMetadataField() = default;
@@ -64,11 +106,16 @@ void TvqMetadataField::Assign(const TPersistent *Source)
     if (source == this)
         return;
     TvqUpdateBracket bracket(this);
-    TvqMetadataCollectionItemBase::Assign(Source);
-    SetObjectStats(source->FObjectStats.get());
-    SetColumnStats(source->FColumnStats.get());
-    AssignName(FName.get(), source->FName.get());
-    FFieldTypeName = source->FFieldTypeName;
+    // The bases hold nothing to copy: their Assign only reports the change, which this one reports too.
+    if (source->FObjectStats || FObjectStats)
+        SetObjectStats(source->FObjectStats.get());
+    if (source->FColumnStats || FColumnStats)
+        SetColumnStats(source->FColumnStats.get());
+    if (source->FContext == FContext)
+        FName = source->FName;
+    else
+        AssignName(OwnName(), source->Name());
+    CopyText(FFieldTypeName, source->FFieldTypeName);
     FFieldType = source->FFieldType;
     FSize = source->FSize;
     FPrecision = source->FPrecision;
@@ -76,10 +123,13 @@ void TvqMetadataField::Assign(const TPersistent *Source)
     FPrimaryKey = source->FPrimaryKey;
     FNullable = source->FNullable;
     FReadOnly = source->FReadOnly;
-    FShortDescription = source->FShortDescription;
-    FLongDescription = source->FLongDescription;
-    AssignIdentifier(FAltNameId.get(), source->FAltNameId.get());
-    FExpression = source->FExpression;
+    CopyText(FShortDescription, source->FShortDescription);
+    CopyText(FLongDescription, source->FLongDescription);
+    if (source->FContext == FContext)
+        FAltNameId = source->FAltNameId;
+    else
+        AssignIdentifier(OwnAltNameId(), source->AltNameId());
+    CopyText(FExpression, source->FExpression);
     FExpressionAST =
         source->IsVirtualCalculatedField() ? CloneNode(source->FExpressionAST.get(), FContext) : nullptr;
     Changed();
@@ -103,15 +153,17 @@ void TvqMetadataField::AssignFieldDef(const TvqFieldDef &Def)
 
 void TvqMetadataField::SetName(const TSQLQualifiedName *Value)
 {
-    if (Value == FName.get())
+    if (!FName || Value != FName.get())
+        AssignName(OwnName(), Value);
+    else if (FName.use_count() == 1)
         return;
-    AssignName(FName.get(), Value);
+    // Else the name of a copy that shares it: the same name, which the field took as any other.
     Changed();
 }
 
 QString TvqMetadataField::NameStr() const
 {
-    return vqnames::NameStr(FName.get());
+    return vqnames::NameStr(Name());
 }
 
 void TvqMetadataField::SetNameStr(const QString &Text)
@@ -119,26 +171,27 @@ void TvqMetadataField::SetNameStr(const QString &Text)
     if (Text == NameStr())
         return;
     if (Text.isEmpty())
-        ClearName(FName.get());
+        ClearName(OwnName());
     else {
         auto name = MakeQualifiedName(FContext, Text);
         if (!name)
             throw Exception(BadObjectNameText());
-        AssignName(FName.get(), name.get());
+        AssignName(OwnName(), name.get());
     }
     Changed();
 }
 
 QString TvqMetadataField::NameStrNotQuoted() const
 {
-    return vqnames::NameStrNotQuoted(FName.get());
+    return vqnames::NameStrNotQuoted(Name());
 }
 
 void TvqMetadataField::SetNameFromIdentifier(const TastTokenIdentifier *Token)
 {
-    ClearName(FName.get());
+    TSQLQualifiedName *Own = OwnName();
+    ClearName(Own);
     if (Token)
-        AppendPartCopy(FName.get(), Token);
+        AppendPartCopy(Own, Token);
     Changed();
 }
 
@@ -149,9 +202,9 @@ void TvqMetadataField::SetNameFromToken(const TastToken *Token)
         return;
     }
     if (Token)
-        AssignName(FName.get(), NameOfToken(FContext, *Token).get());
+        AssignName(OwnName(), NameOfToken(FContext, *Token).get());
     else
-        ClearName(FName.get());
+        ClearName(OwnName());
     Changed();
 }
 
@@ -168,7 +221,7 @@ QString TvqMetadataField::AltName() const
 
 void TvqMetadataField::SetAltName(const QString &Text)
 {
-    SetRaw(FAltNameId.get(), Text, AltNameCaseSensitive());
+    SetRaw(OwnAltNameId(), Text, AltNameCaseSensitive());
 }
 
 bool TvqMetadataField::AltNameCaseSensitive() const
@@ -178,7 +231,7 @@ bool TvqMetadataField::AltNameCaseSensitive() const
 
 void TvqMetadataField::SetAltNameCaseSensitive(bool Flag)
 {
-    FAltNameId->SetCaseSensitive(Flag);
+    OwnAltNameId()->SetCaseSensitive(Flag);
 }
 
 void TvqMetadataField::SetExpression(const QString &Text)

@@ -2,6 +2,7 @@
 // alternate names and, for calculated fields, a parsed expression and the statistics it uses.
 #pragma once
 
+#include "sqlcore/ast/astNodeMemory.h"
 #include "sqlcore/metadata/vqMetadataBase.h"
 #include "sqlcore/metadata/vqMetadataTypes.h"
 
@@ -20,13 +21,19 @@ public:
     TvqMetadataField(TvqUpdatablePersistent *Owner, TastContextBase *Context);
     ~TvqMetadataField() override;
 
+    // A binding copies fields by the thousand, as nodes: they live in node blocks as nodes do.
+    static void *operator new(std::size_t Size) { return astAllocateNodeBlock(Size); }
+    static void operator delete(void *Block, std::size_t Size) noexcept { astFreeNodeBlock(Block, Size); }
+
     std::unique_ptr<TvqMetadataBase> NewInstance(TvqUpdatablePersistent *Owner,
                                                  TastContextBase *Context) const override;
     void Assign(const TPersistent *Source) override;
     // The dataset-column form of Assign: name, type, size, precision, nullable and read-only flags.
     void AssignFieldDef(const TvqFieldDef &Def);
 
-    TSQLQualifiedName *Name() const { return FName.get(); }
+    // The name, shared with the copies of the field made in its context, so that a copy makes no nodes:
+    // it changes only through the setters, which give the field a name of its own first.
+    const TSQLQualifiedName *Name() const;
     void SetName(const TSQLQualifiedName *Value);
     QString NameStr() const;
     // Parses Text as a qualified name; raises "Invalid object name" and keeps the name when it does not
@@ -40,7 +47,8 @@ public:
     // The select item's alias as the name (SetNameFromToken); none without one.
     void SetNameFromAlias(const TSQLSelectItem *SelectItem);
 
-    TastTokenIdentifier *AltNameId() const { return FAltNameId.get(); }
+    // Shared as the name is.
+    const TastTokenIdentifier *AltNameId() const;
     QString AltName() const;
     void SetAltName(const QString &Text);
     bool AltNameCaseSensitive() const;
@@ -84,8 +92,13 @@ public:
     void ReadXMLElement(const pugi::xml_node &Element) override;
 
 private:
-    std::unique_ptr<TSQLQualifiedName> FName;
-    std::unique_ptr<TastTokenIdentifier> FAltNameId;
+    TSQLQualifiedName *OwnName();
+    TastTokenIdentifier *OwnAltNameId();
+
+    // Shared by the copies of the field made in its context: a field changes them only through OwnName
+    // and OwnAltNameId, which copy a shared one first. Made when first asked for: most fields are copies.
+    mutable std::shared_ptr<TSQLQualifiedName> FName;
+    mutable std::shared_ptr<TastTokenIdentifier> FAltNameId;
     QString FExpression;
     std::unique_ptr<TastNode> FExpressionAST;
     QString FShortDescription;

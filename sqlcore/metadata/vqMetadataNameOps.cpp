@@ -195,17 +195,17 @@ QString NameSQL(const TSQLQualifiedName *Name, TSQLBuilder *Builder)
 
 QString NameStr(const TSQLQualifiedName *Name)
 {
-    return const_cast<TSQLQualifiedName *>(Name)->GetNameStr();
+    return Name->GetNameStr();
 }
 
 QString NameStrNoAltNames(const TSQLQualifiedName *Name)
 {
-    return const_cast<TSQLQualifiedName *>(Name)->GetNameStrNoAltNames();
+    return Name->GetNameStrNoAltNames();
 }
 
 QString NameStrNotQuoted(const TSQLQualifiedName *Name)
 {
-    return const_cast<TSQLQualifiedName *>(Name)->GetNameStrNotQuoted();
+    return Name->GetNameStrNotQuoted();
 }
 
 pugi::xml_node SaveIdentifier(const TastTokenIdentifier *Identifier, pugi::xml_node Parent,

@@ -103,7 +103,7 @@ void AppendIfNotZero(pugi::xml_node Parent, const char *Name, int Value)
 pugi::xml_node TvqMetadataField::WriteXMLElement(pugi::xml_node Parent, const QString &TagName) const
 {
     pugi::xml_node element = TvqMetadataCollectionItemBase::WriteXMLElement(Parent, TagName);
-    SaveName(FName.get(), element, "name", "item");
+    SaveName(Name(), element, "name", "item");
     if (IsVirtualCalculatedField())
         AppendText(element, "expression", FExpression);
     AppendIfNotEmpty(element, "type_name", FFieldTypeName);
@@ -130,7 +130,7 @@ void TvqMetadataField::ReadXMLElement(const pugi::xml_node &Element)
 {
     TvqUpdateBracket bracket(this);
     if (const pugi::xml_node name = Element.child("name"))
-        LoadName(FName.get(), name, "item");
+        LoadName(OwnName(), name, "item");
     if (const pugi::xml_node expression = Element.child("expression"))
         SetExpression(Text(expression));
     SetFieldType(ReadFieldType(Element, true));

@@ -109,11 +109,11 @@ QString IdentifierLookupText(TastContextBase *Context, const TastTokenIdentifier
     return Identifier->Text().toLower();
 }
 
-QString NodeText(TastContextBase *Context, TastNode *Node)
+QString NodeText(TastContextBase *Context, const TastNode *Node)
 {
     if (!Node || !Context)
         return QString();
-    return Node->GetSQL(Context->ExpandedSQLBuilder());
+    return const_cast<TastNode *>(Node)->GetSQL(Context->ExpandedSQLBuilder());
 }
 
 template <class T> void MoveToFront(TastNodeList &List, T *Node)

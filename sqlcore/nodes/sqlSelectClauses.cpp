@@ -167,7 +167,7 @@ void TSQLSelectItemExpression::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelec
         return;
     TSQLAliasExpressionAlias Temporary(Context());
     Temporary.AsWritten = true;
-    TSQLQualifiedName *FieldName = Field->Name();
+    const TSQLQualifiedName *FieldName = Field->Name();
     auto *Last = FieldName && FieldName->GetCount() > 0 ? NodeCast<TastTokenIdentifier>(FieldName->GetItem(0))
                                                         : nullptr;
     if (Last)

@@ -124,7 +124,8 @@ void TSQLObjectColumn::BuildNameSQL(TSQLBuilder *Builder, TSQLBuilderSelectForma
 {
     if (Source() && GetCount() > 0 && FMetadataField && Builder->UseAltNames() &&
         FMetadataField->AltNameId() && !FMetadataField->AltName().isEmpty()) {
-        FMetadataField->AltNameId()->BuildSQL(Builder, Format);
+        // Written as it is: its copies share it, and writing changes nothing of what it says.
+        const_cast<TastTokenIdentifier *>(FMetadataField->AltNameId())->BuildSQL(Builder, Format);
         return;
     }
     inherited::BuildNameSQL(Builder, Format);

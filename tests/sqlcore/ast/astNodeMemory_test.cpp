@@ -1,8 +1,8 @@
 // Node blocks kept for reuse: blocks in use never overlap, sizes beyond the kept ones still work, a
 // block freed on another thread than the one that made it is taken back safely, and the slabs blocks
 // are carved from go back once their blocks are freed; a thread serves a parse like its last one from
-// what that gave back, keeps little, and gives it back when it ends; owned node lists act as vectors of
-// their items; tables keep their contents at every size.
+// what that gave back, keeps little (all it empties while a round is open), and gives it back when it
+// ends; owned node lists act as vectors of their items; tables keep their contents at every size.
 #include "sqlcore/ast/astMemoryMaps.h"
 #include "sqlcore/ast/astNodeMemory.h"
 
@@ -213,6 +213,93 @@ TEST(NodeMemory, AThreadRepeatingAParseMapsNothingNewAndGivesItAllBackAtItsEnd)
         }
         EXPECT_EQ(astNodeSlabBytes(), slabsBefore);
         EXPECT_EQ(astMappedTableBytes(), tablesBefore);
+    }
+}
+
+TEST(NodeMemory, ARoundKeepsTheSlabsItEmptiesForItsNextNodesAndGivesTheSurplusBackAtItsEnd)
+{
+    // A big tree freed and one as big made again, in a thread of its own: within a round the second is
+    // carved from the slabs the first emptied (but a slab's worth that the blocks kept on the thread's
+    // list held in a slab not emptied); outside one, the thread keeps eight and maps the rest anew, and
+    // holds besides them the slabs of the blocks on its list and the one it carves from. Once the
+    // outermost round ends, the blocks on the list go back to their slabs and the thread holds the eight.
+    const std::size_t slab = 64 * 1024;
+    const std::size_t before = astNodeSlabBytes();
+    struct Case
+    {
+        const char *What;
+        int Rounds;
+        std::size_t LeastMapsAgain;
+        std::size_t MostMapsAgain;
+        std::size_t MostSlabsAfter;
+    };
+    // 100,000 blocks of 48 bytes fill some 74 slabs.
+    const Case cases[] = {
+        {"outside a round", 0, 60, 74, 8 + 4},
+        {"within a round", 1, 0, 1, 8},
+        {"within a round within another", 2, 0, 1, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        std::size_t mapsAgain = 0;
+        std::size_t heldInTheRound = 0;
+        std::size_t heldAfter = 0;
+        std::thread worker([&] {
+            std::vector<void *> blocks(100000);
+            auto makeAndFree = [&] {
+                for (void *&b : blocks)
+                    b = astAllocateNodeBlock(48);
+                for (void *b : blocks)
+                    astFreeNodeBlock(b, 48);
+            };
+            {
+                std::vector<std::unique_ptr<TastNodeMemoryRound>> rounds;
+                for (int i = 0; i < c.Rounds; ++i)
+                    rounds.push_back(std::make_unique<TastNodeMemoryRound>());
+                makeAndFree();
+                const std::size_t maps = astSystemMapCount();
+                makeAndFree();
+                mapsAgain = astSystemMapCount() - maps;
+                // An inner round's end gives nothing back while the outer one is open.
+                while (rounds.size() > 1)
+                    rounds.pop_back();
+                heldInTheRound = astNodeSlabBytes() - before;
+            }
+            heldAfter = astNodeSlabBytes() - before;
+        });
+        worker.join();
+        if (!astNodeBlocks::kKeepBlocks)
+            continue;
+        EXPECT_GE(mapsAgain, c.LeastMapsAgain);
+        EXPECT_LE(mapsAgain, c.MostMapsAgain);
+        if (c.Rounds > 0)
+            EXPECT_GE(heldInTheRound, 70 * slab);
+        EXPECT_LE(heldAfter, c.MostSlabsAfter * slab);
+        // The thread's end gave back all it held.
+        EXPECT_EQ(astNodeSlabBytes(), before);
+    }
+}
+
+TEST(NodeMemory, ATableOfASlabsSizeServesTheNextSlab)
+{
+    // The decision log's chunks are tables of a slab's size: one given back as a tree is built is carved
+    // for the tree's nodes instead of a slab mapped anew.
+    std::size_t maps = 1;
+    std::thread worker([&] {
+        const std::size_t before = astSystemMapCount();
+        void *chunk = astAllocateTable(64 * 1024);
+        std::memset(chunk, 1, 64 * 1024);
+        astFreeTable(chunk, 64 * 1024);
+        std::vector<void *> blocks;
+        for (int n = 0; n < 1000; ++n)
+            blocks.push_back(astAllocateNodeBlock(40));
+        for (void *b : blocks)
+            astFreeNodeBlock(b, 40);
+        maps = astSystemMapCount() - before;
+    });
+    worker.join();
+    if (astNodeBlocks::kKeepBlocks) {
+        EXPECT_EQ(maps, 1u);
     }
 }
 

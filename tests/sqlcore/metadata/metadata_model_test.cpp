@@ -5,6 +5,7 @@
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataDataset.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,6 +130,59 @@ TEST_F(MetadataModel, FieldDefaultsAndDatasetColumns)
     EXPECT_EQ(field->FieldType(), ftFloat);
     EXPECT_FALSE(field->Nullable());
     EXPECT_TRUE(field->ReadOnly());
+}
+
+// A copy of a field made in its own context shares its name and alternate name until one of the two
+// changes them: whichever changes gets its own, and the other keeps what it had. A copy made in another
+// context has names of that context.
+TEST_F(MetadataModel, CopiesOfAFieldChangeApart)
+{
+    struct Case
+    {
+        const char *What;
+        std::function<void(TvqMetadataField *)> Change;
+    };
+    const Case cases[] = {
+        {"SetName",
+         [&](TvqMetadataField *F) { F->SetName(MakeName(&Context, QStringLiteral("u.b")).get()); }},
+        {"SetNameStr", [](TvqMetadataField *F) { F->SetNameStr(QStringLiteral("b")); }},
+        {"SetNameStr empty", [](TvqMetadataField *F) { F->SetNameStr(QString()); }},
+        {"SetNameFromIdentifier",
+         [&](TvqMetadataField *F) {
+             F->SetNameFromIdentifier(MakeIdent(&Context, QStringLiteral("b")).get());
+         }},
+        {"SetNameFromToken", [](TvqMetadataField *F) { F->SetNameFromToken(nullptr); }},
+        {"SetAltName", [](TvqMetadataField *F) { F->SetAltName(QStringLiteral("other")); }},
+        {"SetAltNameCaseSensitive", [](TvqMetadataField *F) { F->SetAltNameCaseSensitive(true); }},
+    };
+    auto state = [](const TvqMetadataField *F) {
+        return (NameText(F->Name()) + u'|' + F->AltName() + u'|' + QString::number(F->AltNameCaseSensitive()))
+            .toStdString();
+    };
+    for (const Case &c : cases)
+        for (const bool changeTheCopy : {true, false}) {
+            SCOPED_TRACE(std::string(c.What) +
+                         (changeTheCopy ? ", the copy changed" : ", the original changed"));
+            TvqMetadataFieldsList originals(nullptr, &Context);
+            originals.AddFieldByName(MakeName(&Context, QStringLiteral("t.a")).get(), ftInteger, 0, true,
+                                     false, {}, {}, QStringLiteral("alt"));
+            TvqMetadataFieldsList copies(nullptr, &Context);
+            copies.Assign(&originals);
+            TvqMetadataField *changed = (changeTheCopy ? copies : originals).GetField(0);
+            const TvqMetadataField *kept = (changeTheCopy ? originals : copies).GetField(0);
+            EXPECT_EQ(state(changed), "t.a|alt|0");
+            c.Change(changed);
+            EXPECT_NE(state(changed), "t.a|alt|0");
+            EXPECT_EQ(state(kept), "t.a|alt|0");
+        }
+    TestMetadataContext other;
+    TvqMetadataFieldsList originals(nullptr, &Context);
+    originals.AddFieldByNameStr(QStringLiteral("a"));
+    TvqMetadataFieldsList elsewhere(nullptr, &other);
+    elsewhere.Assign(&originals);
+    EXPECT_EQ(NameText(elsewhere.GetField(0)->Name()), QStringLiteral("a"));
+    EXPECT_EQ(elsewhere.GetField(0)->Name()->Context(), &other);
+    EXPECT_EQ(elsewhere.GetField(0)->AltNameId()->Context(), &other);
 }
 
 // Dataset columns and provider-loaded fields share one map; unsigned 16-bit values are words.
