@@ -849,6 +849,35 @@ private:
         FSetAside;
 };
 
+// While it lives, the clauses of Block that do not decide the fields it gives (WHERE, GROUP BY, HAVING,
+// WINDOW, ORDER BY) are out of its tree, so that a copy made to find those fields does not bind them: a
+// correlated condition at every level of a nesting was looked up through every source of the levels
+// around it, again at each level.
+class TFieldlessClausesSetAside
+{
+public:
+    explicit TFieldlessClausesSetAside(TSQLSubQuerySelectExpression *Block)
+    {
+        if (!Block)
+            return;
+        TastFieldSlot *const Slots[] = {&Block->Where, &Block->GroupBy, &Block->Having, &Block->Window,
+                                        &Block->OrderBy};
+        for (TastFieldSlot *Slot : Slots)
+            if (Slot->IsAssigned())
+                FSetAside.emplace_back(Slot, Slot->ReleaseNode());
+    }
+    ~TFieldlessClausesSetAside()
+    {
+        for (auto &[Slot, Node] : FSetAside)
+            Slot->SetNode(std::move(Node));
+    }
+    TFieldlessClausesSetAside(const TFieldlessClausesSetAside &) = delete;
+    TFieldlessClausesSetAside &operator=(const TFieldlessClausesSetAside &) = delete;
+
+private:
+    std::vector<std::pair<TastFieldSlot *, std::unique_ptr<TastNodeBase>>> FSetAside;
+};
+
 // Stands for the statement of a derived table in such a copy: its first block gives the fields the
 // derived table lists (the output fields of its subquery, as the model gave them to the datasource), and
 // it has nothing for binding to walk into.
@@ -1005,6 +1034,7 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
         CTEStatements.append(&Own->With->GetItem(I)->Statement);
     {
         TLaterMembersSetAside Members(Own);
+        TFieldlessClausesSetAside Clauses(Own ? Own->GetFirstSelectExpression() : nullptr);
         TNestedStatementsSetAside Aside(Own, CTEStatements);
         Node = FSubQuery->CloneASTNode();
     }

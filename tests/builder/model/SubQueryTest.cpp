@@ -159,6 +159,34 @@ TEST_F(SubQueries, DerivedTableFieldsFollowItsSelectList)
     EXPECT_EQ(Fields->GetField(1)->NameStr().toStdString(), "c");
 }
 
+// The fields a derived table lists come from its select list and sources alone; its other clauses,
+// left out while they are found, are all there after.
+TEST_F(SubQueries, ADerivedTableWithEveryClauseListsItsFieldsAndKeepsItsClauses)
+{
+    UseDialect(QStringLiteral("pgsql"));
+    Builder->SetSQL(
+        QStringLiteral("SELECT x.a, x.n FROM (SELECT a, count(*) AS n, sum(b) OVER w AS s FROM t WHERE b > 1 "
+                       "GROUP BY a HAVING count(*) > 2 WINDOW w AS (ORDER BY a) ORDER BY n) x"));
+    EXPECT_EQ(
+        Builder->GetSQL().toStdString(),
+        "Select x.a, x.n From (Select a, count(*) As n, Sum(b) Over w As s From t Where b > 1 Group By a "
+        "Having count(*) > 2 Window w As (Order By a) Order By n) x");
+    TvqSubQuery *Derived = Builder->RootQuery()->ChildSubQueries().GetItem(0);
+    ASSERT_TRUE(Derived && Derived->IsDerivedTable());
+    EXPECT_EQ(Names(Derived->OutputFields()), "a,n,s");
+    // An edit of the derived table's select list finds its fields again.
+    TvqSelectList *List = Derived->GetFirstUnionSubQuery()->SelectList();
+    TvqSelectItem *Row = List->GetItem(List->GetCount() - 1);
+    ASSERT_FALSE(Row->Expression());
+    Row->SetExpressionText(QStringLiteral("c"));
+    Row->SetOutput(true);
+    EXPECT_EQ(Names(Derived->OutputFields()), "a,n,s,c");
+    EXPECT_EQ(
+        Builder->GetSQL().toStdString(),
+        "Select x.a, x.n From (Select a, count(*) As n, Sum(b) Over w As s, c From t Where b > 1 Group By "
+        "a Having count(*) > 2 Window w As (Order By a) Order By n) x");
+}
+
 TEST_F(SubQueries, ExpressionSubqueriesAndTheirTabs)
 {
     Builder->SetSQL(QStringLiteral("SELECT (SELECT max(b) FROM u) AS m FROM t WHERE a IN (SELECT a FROM v)"));
