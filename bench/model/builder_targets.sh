@@ -178,7 +178,7 @@ for section in $sections; do
           echo builder_text $s
         done
         for s in "${parser_shapes[@]}"; do echo written $s; done
-      } | xargs -P "${JOBS:-4}" -L1 bash -c 'slow "$@"' slow | sort -rn | head -n "${SLOWEST:-12}"
+      } | xargs -P "${JOBS:-4}" -L1 bash -c 'slow "$@"' slow | sort -rn | sed -n "1,${SLOWEST:-12}p"
       ;;
     fresh)
       echo "== a builder made for each statement against one kept, PostgreSQL bench corpus (target: ratio at most 1.10)"
