@@ -808,11 +808,35 @@ TastField<TSQLSubSelectStatement> *NestedStatement(TastNodeBase *Node)
     return nullptr;
 }
 
+// Child slots taken out of a tree while it lives, each given its node back at its end.
+class TSlotsSetAside
+{
+public:
+    ~TSlotsSetAside()
+    {
+        for (auto &[Slot, Node] : FSetAside)
+            Slot->SetNode(std::move(Node));
+    }
+    TSlotsSetAside(const TSlotsSetAside &) = delete;
+    TSlotsSetAside &operator=(const TSlotsSetAside &) = delete;
+
+protected:
+    TSlotsSetAside() = default;
+    void SetAside(TastFieldSlot &Slot)
+    {
+        if (Slot.IsAssigned())
+            FSetAside.emplace_back(&Slot, Slot.ReleaseNode());
+    }
+
+private:
+    std::vector<std::pair<TastFieldSlot *, std::unique_ptr<TastNodeBase>>> FSetAside;
+};
+
 // While it lives, the statements of the sub-selects used as values and of the derived tables are out of
 // Root's tree, so that a copy made to find the columns a SELECT block gives leaves them out instead of
 // copying and binding every subquery nested in them: sub-selects used as values name none of those
 // columns, and a derived table's fields are known (StandInForDerivedTables).
-class TNestedStatementsSetAside
+class TNestedStatementsSetAside : TSlotsSetAside
 {
 public:
     // First: statements set aside before the walk, which then does not go into them.
@@ -826,34 +850,18 @@ public:
             Stack.append(Root);
         while (!Stack.isEmpty()) {
             TastNodeBase *N = Stack.takeLast();
-            if (TastField<TSQLSubSelectStatement> *Field = NestedStatement(N); Field && Field->get())
+            if (TastField<TSQLSubSelectStatement> *Field = NestedStatement(N))
                 SetAside(*Field);
             N->GetChildren(Stack);
         }
     }
-    ~TNestedStatementsSetAside()
-    {
-        for (auto &[Field, Statement] : FSetAside)
-            Field->reset(std::move(Statement));
-    }
-    TNestedStatementsSetAside(const TNestedStatementsSetAside &) = delete;
-    TNestedStatementsSetAside &operator=(const TNestedStatementsSetAside &) = delete;
-
-private:
-    void SetAside(TastField<TSQLSubSelectStatement> &Field)
-    {
-        FSetAside.emplace_back(&Field, Field.release());
-    }
-
-    std::vector<std::pair<TastField<TSQLSubSelectStatement> *, std::unique_ptr<TSQLSubSelectStatement>>>
-        FSetAside;
 };
 
 // While it lives, the clauses of Block that do not decide the fields it gives (WHERE, GROUP BY, HAVING,
 // WINDOW, ORDER BY) are out of its tree, so that a copy made to find those fields does not bind them: a
 // correlated condition at every level of a nesting was looked up through every source of the levels
 // around it, again at each level.
-class TFieldlessClausesSetAside
+class TFieldlessClausesSetAside : TSlotsSetAside
 {
 public:
     explicit TFieldlessClausesSetAside(TSQLSubQuerySelectExpression *Block)
@@ -863,19 +871,8 @@ public:
         TastFieldSlot *const Slots[] = {&Block->Where, &Block->GroupBy, &Block->Having, &Block->Window,
                                         &Block->OrderBy};
         for (TastFieldSlot *Slot : Slots)
-            if (Slot->IsAssigned())
-                FSetAside.emplace_back(Slot, Slot->ReleaseNode());
+            SetAside(*Slot);
     }
-    ~TFieldlessClausesSetAside()
-    {
-        for (auto &[Slot, Node] : FSetAside)
-            Slot->SetNode(std::move(Node));
-    }
-    TFieldlessClausesSetAside(const TFieldlessClausesSetAside &) = delete;
-    TFieldlessClausesSetAside &operator=(const TFieldlessClausesSetAside &) = delete;
-
-private:
-    std::vector<std::pair<TastFieldSlot *, std::unique_ptr<TastNodeBase>>> FSetAside;
 };
 
 // Stands for the statement of a derived table in such a copy: its first block gives the fields the
