@@ -4,8 +4,6 @@
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqLink.h"
 #include "builder/model/vqUpdateBracket.h"
-#include "sqlcore/common/vqFormat.h"
-#include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/common/vqObject.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
@@ -125,9 +123,7 @@ void TvqLinkPropsForm::ValidateInput()
         return;
     FParsedCondition = SQLContext()->ParseSearchCondition(FExpression->text(), true, false);
     if (!FParsedCondition)
-        throw Exception(vqFormat(Localizer()->Translate(QStringLiteral("vqQBBadExpression"),
-                                                        vqMessageDefault("vqQBBadExpression")),
-                                 {FExpression->text()}));
+        throw BadExpression(FExpression->text());
 }
 
 void TvqLinkPropsForm::ApplyToObject()

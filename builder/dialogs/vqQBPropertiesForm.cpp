@@ -2,6 +2,8 @@
 
 #include "builder/dialogs/vqDialogHooks.h"
 #include "builder/dialogs/vqQBLocalizerForm.h"
+#include "sqlcore/common/vqFormat.h"
+#include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/common/vqObject.h"
 
 #include <QHBoxLayout>
@@ -91,4 +93,18 @@ void TvqQBPropertiesForm::showEvent(QShowEvent *Event)
 {
     Loaded();
     QDialog::showEvent(Event);
+}
+
+Exception TvqQBPropertiesForm::BadExpression(const QString &Text) const
+{
+    return Exception(vqFormat(
+        FLocalizer->Translate(QStringLiteral("vqQBBadExpression"), vqMessageDefault("vqQBBadExpression")),
+        {Text}));
+}
+
+EConvertError TvqQBPropertiesForm::NotAnInteger(const QString &Text) const
+{
+    return EConvertError(vqFormat(FLocalizer->Translate(QStringLiteral("vqQBNotAnInteger"),
+                                                        QStringLiteral("'%s' is not a valid integer value")),
+                                  {Text}));
 }

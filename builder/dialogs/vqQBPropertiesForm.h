@@ -17,6 +17,8 @@
 #include <QDialog>
 #include <memory>
 
+class EConvertError;
+class Exception;
 class QPushButton;
 class QVBoxLayout;
 class TvqBaseSQLContext;
@@ -52,6 +54,10 @@ public:
     int ModalResult() const { return FModalResult; }
 
     TvqQBLocalizerForm *Localizer() const { return FLocalizer.get(); }
+    // What ValidateInput throws for a Text it refuses, in the words of the selected language (the form's
+    // own section of the language texts): no expression of the dialect, no whole number in range.
+    Exception BadExpression(const QString &Text) const;
+    EConvertError NotAnInteger(const QString &Text) const;
     // Stores the built-in captions and applies the selected language; runs once, before the form is
     // first loaded or shown (later calls do nothing).
     void Loaded();

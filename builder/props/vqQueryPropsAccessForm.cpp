@@ -4,7 +4,6 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "dialects/access/ACCESSNodes.h"
 #include "sqlcore/ast/astQualifiedName.h"
-#include "sqlcore/common/vqFormat.h"
 #include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/common/vqObject.h"
 #include "sqlcore/nodes/sqlExpressions.h"
@@ -126,9 +125,7 @@ void TvqQueryPropsAccessForm::ValidateInput()
     if (FTop->isChecked()) {
         std::unique_ptr<TSQLExpressionItem> Count(SQLContext()->ParseExpression(FTopEdit->text()));
         if (!Count || IsNegative(Count.get()))
-            throw Exception(vqFormat(Localizer()->Translate(QStringLiteral("vqQBBadExpression"),
-                                                            vqMessageDefault("vqQBBadExpression")),
-                                     {FTopEdit->text()}));
+            throw BadExpression(FTopEdit->text());
     }
     if (!FIntoPanel->isHidden() && FInto->isChecked() && !SQLContext()->MakeQualifiedName(FIntoEdit->text()))
         throw Exception(QStringLiteral("INTO: ") +

@@ -99,7 +99,7 @@ void TvqQueryPropsDb2Form::ValidateInput()
         try {
             RowLimitNumber(Text, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
         } catch (const Exception &) {
-            throw vqNotAnInteger(*this, Text);
+            throw NotAnInteger(Text);
         }
         return;
     }
@@ -122,7 +122,7 @@ void TvqQueryPropsDb2Form::ApplyToObject()
         if (!KeepAsWritten) {
             std::unique_ptr<TSQLExpressionItem> Count = SQLContext()->ParseExpression(Text);
             if (!Count)
-                throw vqNotAnInteger(*this, Text);
+                throw NotAnInteger(Text);
             if (!FSelect->FetchFirst)
                 FSelect->FetchFirst.reset(std::make_unique<TSQLFetchFirstClause>(SQLContext()));
             FSelect->FetchFirst->Count.reset(std::move(Count));

@@ -5,7 +5,6 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "dialects/mssql/MSSQLNodes.h"
 #include "sqlcore/ast/astQualifiedName.h"
-#include "sqlcore/common/vqFormat.h"
 #include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/common/vqObject.h"
 #include "sqlcore/nodes/sqlExpressions.h"
@@ -127,9 +126,7 @@ void TvqQueryPropsMSForm::ValidateInput()
         return;
     // A TOP without a count, or an INTO without a target, would be written as broken SQL.
     if (FTop->isChecked() && !SQLContext()->ParseExpression(FTopEdit->text()))
-        throw Exception(vqFormat(Localizer()->Translate(QStringLiteral("vqQBBadExpression"),
-                                                        vqMessageDefault("vqQBBadExpression")),
-                                 {FTopEdit->text()}));
+        throw BadExpression(FTopEdit->text());
     if (!FIntoPanel->isHidden() && FInto->isChecked() && !SQLContext()->MakeQualifiedName(FIntoEdit->text()))
         throw Exception(QStringLiteral("INTO: ") +
                         Localizer()->Translate(QStringLiteral("vqQBBadObjectName"),

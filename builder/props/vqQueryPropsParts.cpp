@@ -1,9 +1,6 @@
 #include "builder/props/vqQueryPropsParts.h"
 
-#include "builder/dialogs/vqQBLocalizerForm.h"
 #include "builder/dialogs/vqQBPropertiesForm.h"
-#include "sqlcore/common/vqFormat.h"
-#include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/common/vqObject.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlSelect.h"
@@ -127,20 +124,12 @@ QWidget *vqCreateLimitPanel(QWidget *Parent, const char *GroupName, const char *
     return Panel;
 }
 
-EConvertError vqNotAnInteger(const TvqQBPropertiesForm &Form, const QString &Text)
-{
-    return EConvertError(
-        vqFormat(Form.Localizer()->Translate(QStringLiteral("vqQBNotAnInteger"),
-                                             QStringLiteral("'%s' is not a valid integer value")),
-                 {Text}));
-}
-
 std::uint64_t vqRowCountValue(const TvqQBPropertiesForm &Form, const QString &Text, std::uint64_t Maximum)
 {
     bool Ok = false;
     const qulonglong Value = Text.trimmed().toULongLong(&Ok);
     if (!Ok || Value > Maximum || Text.trimmed().startsWith(u'-') || Text.trimmed().startsWith(u'+'))
-        throw vqNotAnInteger(Form, Text);
+        throw Form.NotAnInteger(Text);
     return Value;
 }
 
@@ -151,7 +140,5 @@ void vqCheckRowLimitEdit(const TvqQBPropertiesForm &Form, const QLineEdit *Edit)
     if (Number.match(Text).hasMatch())
         vqRowCountValue(Form, Text, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
     else if (!Form.SQLContext()->ParseExpression(Text))
-        throw Exception(vqFormat(Form.Localizer()->Translate(QStringLiteral("vqQBBadExpression"),
-                                                             vqMessageDefault("vqQBBadExpression")),
-                                 {Edit->text()}));
+        throw Form.BadExpression(Edit->text());
 }

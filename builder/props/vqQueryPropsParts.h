@@ -10,7 +10,6 @@ class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 class QWidget;
-class EConvertError;
 class TastContextBase;
 class TvqQBPropertiesForm;
 class TSQLSubQuerySelectExpression;
@@ -62,11 +61,9 @@ QWidget *vqCreateLimitPanel(QWidget *Parent, TvqLimitControls &Controls);
 QWidget *vqCreateLimitPanel(QWidget *Parent, const char *GroupName, const char *const Names[6],
                             TvqLimitControls &Controls);
 
-// The refusal of Text as a whole number, "'<text>' is not a valid integer value" in the words of
-// Form's language (its own section of the language text).
-EConvertError vqNotAnInteger(const TvqQBPropertiesForm &Form, const QString &Text);
 // The row count or offset typed in an edit of Form: a whole number from 0 up to Maximum (what the node
-// holds). Anything else raises vqNotAnInteger: a negative count would wrap round, a larger one be cut.
+// holds). Anything else raises Form's NotAnInteger: a negative count would wrap round, a larger one be
+// cut.
 std::uint64_t vqRowCountValue(const TvqQBPropertiesForm &Form, const QString &Text,
                               std::uint64_t Maximum = UINT64_MAX);
 

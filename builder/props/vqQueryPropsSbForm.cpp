@@ -3,8 +3,6 @@
 #include "builder/dialogs/vqQBLocalizerForm.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "dialects/sybase/SybaseNodes.h"
-#include "sqlcore/common/vqFormat.h"
-#include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/common/vqObject.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlRowLimits.h"
@@ -102,9 +100,7 @@ void TvqQueryPropsSbForm::ValidateInput()
     if (Signed.match(TopText).hasMatch())
         vqRowCountValue(*this, TopText);
     if (!SQLContext()->ParseExpression(TopText))
-        throw Exception(vqFormat(Localizer()->Translate(QStringLiteral("vqQBBadExpression"),
-                                                        vqMessageDefault("vqQBBadExpression")),
-                                 {FTopEdit->text()}));
+        throw BadExpression(FTopEdit->text());
     if (FStartingAt->isChecked())
         vqRowCountValue(*this, FStartingAtEdit->text());
 }
