@@ -380,7 +380,8 @@ void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int 
         FOrderByTemplate = OrderBy ? std::move(OrderBy) : std::make_unique<TSQLOrderByClause>(Context());
         TSQLOrderByClause *List = FOrderByTemplate.get();
         TRowLookup Rows(*this);
-        const auto Unsorted = [this](TvqSelectItem *Row) { return !FSortOrder.contains(Row); };
+        // A row is in the sort order while it has a sort type, and none has one here yet.
+        const auto Unsorted = [](TvqSelectItem *Row) { return Row->SortType() == 0; };
         for (std::unique_ptr<TastNode> &Node : List->ExtractAll()) {
             auto *Item = NodeCast<TSQLOrderByItem>(Node.get());
             if (!Item)
