@@ -111,8 +111,9 @@ public:
     // Frees expression, alias and sort; Output and the aggregate are kept.
     void Clear();
 
-    // Criteria cells: cell I is the cell of criteria column I (null for an empty cell), up to the last
-    // that holds a condition; a cell's condition leaves out the row's expression (its subject).
+    // Criteria cells: GetCriterion(I) is the condition of criteria column I, null for an empty cell;
+    // the count runs up to the last cell that holds one. A cell's condition leaves out the row's
+    // expression (its subject).
     int GetCriteriaCount() const { return FCriteria.empty() ? 0 : FCriteria.back().Column + 1; }
     TSQLExpressionItem *GetCriterion(int Index) const;
     QString GetCriterionText(int Index) const;
