@@ -69,18 +69,16 @@ const TastTokenIdentifier *TvqMetadataField::AltNameId() const
 
 TSQLQualifiedName *TvqMetadataField::OwnName()
 {
-    if (!FName)
-        FName = NewName(FContext);
-    else if (FName.use_count() > 1)
+    Name();
+    if (FName.use_count() > 1)
         FName = CopyName(FName.get(), FContext);
     return FName.get();
 }
 
 TastTokenIdentifier *TvqMetadataField::OwnAltNameId()
 {
-    if (!FAltNameId) {
-        FAltNameId = NewIdentifier(FContext);
-    } else if (FAltNameId.use_count() > 1) {
+    AltNameId();
+    if (FAltNameId.use_count() > 1) {
         std::shared_ptr<TastTokenIdentifier> Own = NewIdentifier(FContext);
         AssignIdentifier(Own.get(), FAltNameId.get());
         FAltNameId = std::move(Own);
