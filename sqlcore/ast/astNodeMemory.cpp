@@ -78,9 +78,10 @@ bool MayKeep()
     return true;
 }
 
-void *MapFromSystem(std::size_t Bytes)
+// Bytes mapped anew, where Hint says when the system can put them there. Raises std::bad_alloc.
+void *MapFromSystem(std::size_t Bytes, void *Hint = nullptr)
 {
-    void *Mapped = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void *Mapped = mmap(Hint, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (Mapped == MAP_FAILED)
         throw std::bad_alloc();
     GMaps.fetch_add(1, std::memory_order_relaxed);
@@ -205,31 +206,30 @@ std::atomic<std::uintptr_t> GNextSlabHint{0};
 // A new slab from the system. Raises std::bad_alloc.
 void *MapSlab()
 {
+    std::uintptr_t Slab = 0;
     if (const std::uintptr_t Hint = GNextSlabHint.load(std::memory_order_relaxed)) {
-        void *Mapped = mmap(reinterpret_cast<void *>(Hint), kSlabBytes, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (Mapped == MAP_FAILED)
-            throw std::bad_alloc();
-        const auto Start = reinterpret_cast<std::uintptr_t>(Mapped);
-        if ((Start & (kSlabBytes - 1)) == 0) {
-            GMaps.fetch_add(1, std::memory_order_relaxed);
-            GSlabBytes.fetch_add(kSlabBytes, std::memory_order_relaxed);
-            GNextSlabHint.store(Start - kSlabBytes, std::memory_order_relaxed);
-            return Mapped;
+        void *Mapped = MapFromSystem(kSlabBytes, reinterpret_cast<void *>(Hint));
+        Slab = reinterpret_cast<std::uintptr_t>(Mapped);
+        if ((Slab & (kSlabBytes - 1)) != 0) {
+            // Put elsewhere, unaligned: given back, and not counted as a map made.
+            munmap(Mapped, kSlabBytes);
+            GMaps.fetch_sub(1, std::memory_order_relaxed);
+            Slab = 0;
         }
-        munmap(Mapped, kSlabBytes);
     }
-    // Twice the size, then what lies outside the aligned slab is given back.
-    void *Mapped = MapFromSystem(2 * kSlabBytes);
-    const auto Start = reinterpret_cast<std::uintptr_t>(Mapped);
-    const std::uintptr_t Aligned = (Start + kSlabBytes - 1) & ~(kSlabBytes - 1);
-    if (Aligned > Start)
-        munmap(Mapped, Aligned - Start);
-    if (const std::uintptr_t Tail = Start + 2 * kSlabBytes - (Aligned + kSlabBytes); Tail > 0)
-        munmap(reinterpret_cast<void *>(Aligned + kSlabBytes), Tail);
+    if (!Slab) {
+        // Twice the size, then what lies outside the aligned slab is given back.
+        void *Mapped = MapFromSystem(2 * kSlabBytes);
+        const auto Start = reinterpret_cast<std::uintptr_t>(Mapped);
+        Slab = (Start + kSlabBytes - 1) & ~(kSlabBytes - 1);
+        if (Slab > Start)
+            munmap(Mapped, Slab - Start);
+        if (const std::uintptr_t Tail = Start + 2 * kSlabBytes - (Slab + kSlabBytes); Tail > 0)
+            munmap(reinterpret_cast<void *>(Slab + kSlabBytes), Tail);
+    }
     GSlabBytes.fetch_add(kSlabBytes, std::memory_order_relaxed);
-    GNextSlabHint.store(Aligned - kSlabBytes, std::memory_order_relaxed);
-    return reinterpret_cast<void *>(Aligned);
+    GNextSlabHint.store(Slab - kSlabBytes, std::memory_order_relaxed);
+    return reinterpret_cast<void *>(Slab);
 }
 
 // An empty slab: one the thread kept, else a new one. Raises std::bad_alloc.
