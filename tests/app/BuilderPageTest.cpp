@@ -781,6 +781,13 @@ TEST_F(VQB_SUITE, ClosingAsksWhenABoxWasMovedSizedOrCollapsedAfterSaving)
         drag(box, corner(box), {QPoint(0, 30)});
         if (c.collapsedWhenSaved)
             QTest::mouseClick(box->CollapseButton(), Qt::LeftButton);
+        // From the second case on, the fresh window saves over the last case's query, and is asked first.
+        if (&c != &cases[0])
+            onNextModal<QMessageBox>([](QMessageBox *box) {
+                EXPECT_EQ(box->text(),
+                          QStringLiteral("Já Existe uma Query com o Nome \"Caixas\". Deseja Substituí-la ?"));
+                box->button(QMessageBox::Yes)->click();
+            });
         save(QStringLiteral("Caixas"));
         ASSERT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
         if (c.reopened) {

@@ -457,4 +457,11 @@ TEST_F(SavedQueryTest, ReadingARestToTheEndShowsInTheStatusLineAndTheToolbarCanc
     EXPECT_EQ(grid->currentIndex().row(), total - 1);
 }
 
+TEST(SavedQueryName, SavingUnderAnotherQuerysNameAsksFirst)
+{
+    SqliteStore store;
+    checkSavingOverAnotherQuery(store.settings(), QStringLiteral("duas@example.com"),
+                                store.dir.filePath(QStringLiteral("dados.db")));
+}
+
 } // namespace
