@@ -42,6 +42,10 @@ QListWidget *newGroupList(QWidget *parent)
     list->setWordWrap(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setFrameShape(QFrame::NoFrame);
+    // An item whose caption changes is repainted only within its new size: a shorter caption would
+    // leave the end of the old one on the screen.
+    QObject::connect(list->model(), &QAbstractItemModel::dataChanged, list->viewport(),
+                     qOverload<>(&QWidget::update));
     return list;
 }
 
