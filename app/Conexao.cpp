@@ -139,6 +139,7 @@ void TFConexao::Button1Click()
         open = m_main.findProfileWindow(id);
     if (open) {
         m_main.showQueryWindow(open);
+        accept();
         return;
     }
 
