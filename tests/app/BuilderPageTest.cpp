@@ -1105,4 +1105,57 @@ TEST_F(VQB_SUITE, CteTabsReopenInTheirSavedOrder)
     }
 }
 
+// A layout edited by hand may list the main query after a CTE: reopened, the main query's tab stays first
+// and the CTE tabs come in the order the layout lists them.
+TEST_F(VQB_SUITE, TheMainTabStaysFirstInAHandEditedLayout)
+{
+    window->RzPageControl1->setCurrentIndex(1);
+    ASSERT_NE(tableNode(customers), nullptr) << "the metadata load did not show the table";
+    window->vqQueryBuilder1->SetSQL(
+        QStringLiteral("WITH Query1 AS (SELECT id FROM %1), Query2 AS (SELECT nome FROM %1) "
+                       "SELECT q.id FROM Query1 q, Query2 r")
+            .arg(customers));
+    const QString sql = window->vqQueryBuilder1->SQL();
+    ASSERT_EQ(tabs(), (QStringList{QStringLiteral("Principal"), QStringLiteral("CTE: Query1"),
+                                   QStringLiteral("CTE: Query2")}));
+    save(QStringLiteral("Editada"));
+    ASSERT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
+    QList<SavedQuery> saved = shell->store().savedQueries(window->ConnectionID);
+    ASSERT_EQ(saved.size(), 1);
+    // The layout's SubQuery elements as saved: the main query's, then Query1's and Query2's.
+    const QString layout = saved[0].vqb;
+    const QString closing = QStringLiteral("</SubQuery>");
+    const qsizetype first = layout.indexOf(QStringLiteral("<SubQuery "));
+    const qsizetype end = layout.lastIndexOf(closing) + closing.size();
+    ASSERT_GE(first, 0) << layout.toStdString();
+    const QStringList elements = layout.mid(first, end - first).split(closing, Qt::SkipEmptyParts);
+    ASSERT_EQ(elements.size(), 3) << layout.toStdString();
+    const struct
+    {
+        QList<int> order; // of the saved elements in the edited layout
+        QStringList tabs;
+    } cases[] = {
+        {{1, 0, 2},
+         {QStringLiteral("Principal"), QStringLiteral("CTE: Query1"), QStringLiteral("CTE: Query2")}},
+        {{2, 1, 0},
+         {QStringLiteral("Principal"), QStringLiteral("CTE: Query2"), QStringLiteral("CTE: Query1")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tabs.join(u'|').toStdString());
+        QString edited;
+        for (int i : c.order)
+            edited += elements[i] + closing;
+        saved[0].vqb = layout.left(first) + edited + layout.mid(end);
+        shell->store().saveQuery(saved[0]);
+        window->parentWidget()->close();
+        ASSERT_TRUE(waitFor([&] { return shell->queryWindows().isEmpty(); }));
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        window->RzPageControl1->setCurrentIndex(1);
+        ASSERT_NO_FATAL_FAILURE(openSaved(QStringLiteral("Editada")));
+        EXPECT_EQ(window->vqQueryBuilder1->SQL(), sql);
+        EXPECT_EQ(tabs(), c.tabs);
+        EXPECT_EQ(builder()->ActiveSubQuery()->GetTabCaption(), QStringLiteral("Principal"));
+    }
+}
+
 } // namespace
