@@ -52,7 +52,12 @@ void TvqQueryBuilder::SetActiveSubQuery(TvqSubQuery *Query)
         if (Query->ActiveUnionSubQuery())
             Query->ShowActiveUnionSubQuery();
     }
-    SelectInStructureTree(FActiveSubQuery);
+    // The tree shows the SELECT the user now works on; with a union that is the active member's node, not
+    // the subquery's.
+    TvqQueryBuilderControlOwner *Shown = FActiveSubQuery;
+    if (TvqUnionSubQuery *Block = FActiveSubQuery->ActiveUnionSubQuery())
+        Shown = Block;
+    SelectInStructureTree(Shown);
     ActiveSubQueryChanged();
 }
 

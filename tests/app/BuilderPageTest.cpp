@@ -921,6 +921,9 @@ TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
                                .arg(customers);
     const QString otherUnions =
         QStringLiteral("SELECT c.nome FROM %1 c UNION ALL SELECT c.id FROM %1 c").arg(customers);
+    const QString unionOverCTE = QStringLiteral("WITH Query1 AS (SELECT id FROM %1) SELECT c.id FROM %1 c "
+                                                "UNION SELECT c.nome FROM %1 c")
+                                     .arg(customers);
     // The nodes of the SELECTs of these unions.
     const QString selectId = QStringLiteral("Principal/Uniões/Select c.id From %1 As c").arg(customers);
     const QString selectNome = QStringLiteral("Principal/Uniões/Select c.nome From %1 As c").arg(customers);
@@ -1015,6 +1018,15 @@ TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
          {setSql(unions), [&] { waitForMetadata(); }, [&] { clickTreeNode(main); }},
          main,
          main},
+        // Back on "Principal", the tree shows the SELECT of the union that the user works on.
+        {"back to Principal from a CTE's tab, with a union",
+         {setSql(unionOverCTE), tab(QStringLiteral("CTE: Query1")), tab(main)},
+         main,
+         selectId},
+        {"a union's second SELECT, a CTE's tab and back to Principal",
+         {setSql(unionOverCTE), [&] { clickUnionButton(2); }, tab(QStringLiteral("CTE: Query1")), tab(main)},
+         main,
+         selectNome},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
