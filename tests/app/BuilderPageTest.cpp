@@ -921,6 +921,9 @@ TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
                                .arg(customers);
     const QString otherUnions =
         QStringLiteral("SELECT c.nome FROM %1 c UNION ALL SELECT c.id FROM %1 c").arg(customers);
+    const QString cteUnion = QStringLiteral("WITH Query1 AS (SELECT id FROM %1 UNION SELECT nome FROM %1) "
+                                            "SELECT q.id FROM Query1 q")
+                                 .arg(customers);
     const QString unionOverCTE = QStringLiteral("WITH Query1 AS (SELECT id FROM %1) SELECT c.id FROM %1 c "
                                                 "UNION SELECT c.nome FROM %1 c")
                                      .arg(customers);
@@ -931,6 +934,33 @@ TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
         return [&, sql] { window->vqQueryBuilder1->SetSQL(sql); };
     };
     const auto tab = [&](const QString &caption) { return [&, caption] { clickTab(caption); }; };
+    const auto pick = [&](const QString &path) { return [&, path] { clickTreeNode(path); }; };
+    // Leaves the builder's page for the SQL page and comes back, by the window's tabs: the tree is
+    // built again as it shows.
+    const auto sqlPageAndBack = [&] {
+        QTabBar *pagesBar = window->RzPageControl1->tabBar();
+        QTest::mouseClick(pagesBar, Qt::LeftButton, {}, pagesBar->tabRect(0).center());
+        QTest::mouseClick(pagesBar, Qt::LeftButton, {}, pagesBar->tabRect(1).center());
+        QTest::qWait(20);
+        ASSERT_TRUE(structureTree()->isVisible());
+    };
+    // Chooses an operator from the menu of the union bar's last operator.
+    const auto lastOperator = [&](const QString &chosen) {
+        return [&, chosen] {
+            auto *sheet = dynamic_cast<TvqQueryTabSheet *>(builder()->ActiveSubQuery()->GetTabSheet());
+            ASSERT_NE(sheet, nullptr);
+            TvqUnionOperator *last = nullptr;
+            for (QWidget *control : sheet->GetUnionNavBar()->DisplayList())
+                if (auto *op = qobject_cast<TvqUnionOperator *>(control); op && op->isVisible())
+                    last = op;
+            ASSERT_NE(last, nullptr);
+            lumora::test::MenuScript script({chosen});
+            QTest::mouseClick(last, Qt::LeftButton);
+            lumora::test::CloseMenus();
+            QTest::qWait(20);
+            EXPECT_EQ(script.Failure(), QString());
+        };
+    };
     const auto deleteCTE = [&](const QString &caption) {
         return [&, caption] {
             clickTab(caption);
@@ -1018,6 +1048,28 @@ TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
          {setSql(unions), [&] { waitForMetadata(); }, [&] { clickTreeNode(main); }},
          main,
          main},
+        // A node picked outside the SELECT shown stays picked as the tree is built again.
+        {"the main query's node picked in a union, then the SQL page and back",
+         {setSql(unions), pick(main), sqlPageAndBack},
+         main,
+         main},
+        {"a union's node picked, then the SQL page and back",
+         {setSql(unions), pick(main + QStringLiteral("/Uniões")), sqlPageAndBack},
+         main,
+         main + QStringLiteral("/Uniões")},
+        {"a union's node picked, then its operator changed",
+         {setSql(unions), pick(main + QStringLiteral("/Uniões")), lastOperator(QStringLiteral("UNION ALL"))},
+         main,
+         main + QStringLiteral("/Uniões")},
+        {"another SELECT's tables picked, then the SQL page and back",
+         {setSql(unions), [&] { clickUnionButton(2); }, pick(selectId + QStringLiteral("/Tabelas")),
+          sqlPageAndBack},
+         main,
+         selectId + QStringLiteral("/Tabelas")},
+        {"a CTE's node picked over its union, then the SQL page and back",
+         {setSql(cteUnion), pick(QStringLiteral("Principal/CTE: Query1")), sqlPageAndBack},
+         QStringLiteral("CTE: Query1"),
+         QStringLiteral("Principal/CTE: Query1")},
         // Back on "Principal", the tree shows the SELECT of the union that the user works on.
         {"back to Principal from a CTE's tab, with a union",
          {setSql(unionOverCTE), tab(QStringLiteral("CTE: Query1")), tab(main)},
