@@ -177,7 +177,7 @@ public:
     void UnregisterSubQuery(TvqSubQuery *Query);
     const TvqSubQueriesList &SubQueries() const { return FSubQueries; }
     // Gives the subqueries the order of Order, the order of their tabs (a saved layout's); the others
-    // keep their places.
+    // keep their places, and the root query stays first.
     void OrderSubQueries(const QList<TvqSubQuery *> &Order);
     TvqSubQuery *ActiveSubQuery() const { return FActiveSubQuery; }
     // Null makes the root query active.
