@@ -9,12 +9,27 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <mysql.h>
+#include <sys/ioctl.h>
 
 namespace dac {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How often rows taken from the spill give way to what the server has sent meanwhile: a socket
+// check costs as much as taking a row.
+constexpr auto CatchUpEvery = std::chrono::milliseconds(10);
+
+// The most a row can have taken off the line: a packet header, and each value with the longest
+// length prefix (a value in the binary protocol is never longer than as text).
+qint64 mostOnLine(const std::vector<RawCell> &row)
+{
+    qint64 bytes = 5;
+    for (const RawCell &cell : row)
+        bytes += 9 + qint64(cell.data ? cell.length : 0);
+    return bytes;
+}
 
 // Whether a result closed before its end may be stopped on the server: only a single statement that
 // reads. Anything else (a procedure, several statements, a DELETE ... RETURNING) changes data as its rows
@@ -45,6 +60,7 @@ QSqlRecord recordOf(const MYSQL_FIELD *fields, unsigned int count, std::vector<M
 class MySqlStream::Line
 {
 public:
+    explicit Line(MYSQL *mysql) : m_mysql(mysql) {}
     virtual ~Line() = default;
     virtual const MYSQL_FIELD *fields() const = 0;
     virtual unsigned int fieldCount() const = 0;
@@ -57,6 +73,15 @@ public:
     // Lets go of the statement, reading (and dropping) what is left of it.
     virtual void discard() = 0;
 
+    // The bytes the server sent that wait on the socket: while there are any, the server may be
+    // waiting to send more.
+    qint64 sentUnread() const
+    {
+        int waiting = 0;
+        const my_socket socket = mysql_get_socket(m_mysql);
+        return socket >= 0 && ioctl(socket, FIONREAD, &waiting) == 0 ? std::max(waiting, 0) : 0;
+    }
+
     QString error;
     QString errorCode;
 
@@ -66,6 +91,8 @@ protected:
         error = QString::fromUtf8(message);
         errorCode = QString::number(code);
     }
+
+    MYSQL *m_mysql;
 };
 
 namespace {
@@ -74,7 +101,7 @@ namespace {
 class TextLine final : public MySqlStream::Line
 {
 public:
-    explicit TextLine(MYSQL *mysql) : m_mysql(mysql) {}
+    explicit TextLine(MYSQL *mysql) : Line(mysql) {}
     ~TextLine() override { discard(); }
 
     // Sends the statement; false with error set when the server refuses it.
@@ -163,7 +190,6 @@ private:
         m_result = nullptr;
     }
 
-    MYSQL *m_mysql;
     MYSQL_RES *m_result = nullptr;
 };
 
@@ -171,7 +197,7 @@ private:
 class PreparedLine final : public MySqlStream::Line
 {
 public:
-    explicit PreparedLine(MYSQL *mysql) : m_stmt(mysql_stmt_init(mysql)) {}
+    explicit PreparedLine(MYSQL *mysql) : Line(mysql), m_stmt(mysql_stmt_init(mysql)) {}
     ~PreparedLine() override { discard(); }
 
     // Prepares sql; false when the server will not (nothing has run).
@@ -362,6 +388,8 @@ std::unique_ptr<MySqlStream> MySqlStream::start(Connection &connection, const QS
             return nullptr;
     std::unique_ptr<MySqlStream> stream(new MySqlStream(connection));
     stream->m_stopOnClose = stopsWhenClosedEarly(sql);
+    // The server cannot be kept waiting before the statement goes out.
+    stream->m_caughtUp = Clock::now();
     qint64 affected = -1;
     if (values.isEmpty()) {
         auto line = std::make_unique<TextLine>(mysql);
@@ -380,7 +408,6 @@ std::unique_ptr<MySqlStream> MySqlStream::start(Connection &connection, const QS
         affected = line->affectedRows();
         stream->m_line = std::move(line);
     }
-    stream->m_lastRead = Clock::now();
     const unsigned int count = stream->m_line->fieldCount();
     if (count == 0) {
         // A statement without rows has ended; the text's further result sets wait for nextResultSet.
@@ -402,14 +429,16 @@ bool MySqlStream::next()
         return ++m_laterRow < m_laterCurrent->rows.size();
     }
     if (m_spill && m_spill->hasRows()) {
+        // The rest is still on the line, already due: taking these can outlast the server's wait for it
+        // (a busy machine, a slow reader), so what the server has sent goes aside first.
+        if (m_line && !m_rowsEnded && Clock::now() >= m_caughtUp + CatchUpEvery)
+            spillFromLine(std::nullopt, true);
         m_spill->take(m_cells, int(m_columns.size()));
         return true;
     }
     if (m_line && !m_rowsEnded) {
-        if (m_line->fetch(m_cells)) {
-            m_lastRead = Clock::now();
+        if (m_line->fetch(m_cells))
             return true;
-        }
         m_cells.clear();
         m_rowsEnded = true;
         if (!m_line->error.isEmpty()) {
@@ -499,7 +528,7 @@ void MySqlStream::keepCurrentRow()
             m_cells[i].data = m_keptRow.constData() + offsets[i];
 }
 
-void MySqlStream::spillFromLine(std::optional<Clock::time_point> until)
+void MySqlStream::spillFromLine(std::optional<Clock::time_point> until, bool untilCaughtUp)
 {
     if (!m_line || m_rowsEnded)
         return;
@@ -508,11 +537,24 @@ void MySqlStream::spillFromLine(std::optional<Clock::time_point> until)
     if (!m_spill)
         m_spill = std::make_unique<RowSpill>();
     std::vector<RawCell> row;
+    // Bytes the server had sent that the rows read since have not taken yet, at the least: the socket
+    // is looked at again once they may all have been read.
+    qint64 unread = 0;
     try {
-        while (m_line->fetch(row)) {
+        for (;;) {
+            if (untilCaughtUp && unread <= 0) {
+                unread = m_line->sentUnread();
+                // Nothing the server sent is left unread: it is not kept waiting from here on.
+                if (unread == 0) {
+                    m_caughtUp = Clock::now();
+                    return;
+                }
+            }
+            if (!m_line->fetch(row))
+                break;
+            unread -= mostOnLine(row);
             m_spill->append(row);
-            m_lastRead = Clock::now();
-            if (until && m_lastRead >= *until)
+            if (until && Clock::now() >= *until)
                 return;
         }
     } catch (const DacError &e) {
@@ -539,16 +581,20 @@ void MySqlStream::readOn(std::chrono::milliseconds budget)
     spillFromLine(Clock::now() + budget);
 }
 
-std::optional<Clock::time_point> MySqlStream::readOnBy() const
+std::optional<Clock::time_point> MySqlStream::readOnBy()
 {
     if (!m_line || m_rowsEnded)
         return std::nullopt;
     if (m_readingOn)
         return Clock::time_point::min();
-    // The server counts from the moment its sending stalled, which is after the last read.
+    // The server counts from the moment its sending stalled, which is after the last moment nothing
+    // it sent was left unread, not after the last read: a few rows read do not free enough of its
+    // buffers for it to go on.
+    if (m_line->sentUnread() == 0)
+        m_caughtUp = Clock::now();
     const int timeout = m_connection.serverWriteTimeoutSeconds();
     const auto allowed = std::chrono::milliseconds(timeout > 0 ? timeout * 500 : 30000);
-    return m_lastRead + allowed;
+    return m_caughtUp + allowed;
 }
 
 void MySqlStream::finishLine()

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QScopeGuard>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -523,6 +524,100 @@ TEST(MariaDbStreamSession, RowsLeftUnreadOutlastTheServersWriteTimeout)
     EXPECT_EQ(
         session.run(QStringLiteral("SELECT 'ainda conectado'")).resultSets.first().value(0, 0).toString(),
         QStringLiteral("ainda conectado"));
+}
+
+// Readers slower than the server waits: pages read far apart, each too small to free the server's
+// buffers, and one page that lasts longer than the server waits once the rest is going aside. The rows
+// still on the line are read on meanwhile, so the statement outlives them.
+TEST(MariaDbStreamSession, SlowReadersOutlastTheServersWriteTimeout)
+{
+    LUMORA_REQUIRE_SERVER(TestServer::MariaDB);
+    constexpr int kRows = 2000000;
+    // Whether the page's rows go on in order from last; last becomes the page's last row.
+    const auto continues = [](const dac::RowPage &page, qint64 &last) {
+        for (const QVariantList &row : page.rows)
+            if (row.value(0).toLongLong() != ++last)
+                return false;
+        return !page.error;
+    };
+    const auto smallPagesFarApart = [&](dac::Session &session, quint64 cursor, qint64 &last) {
+        for (int i = 0; i < 15; ++i) {
+            if (!continues(session.fetch(cursor, 100).get(), last))
+                return false;
+            std::this_thread::sleep_for(400ms);
+        }
+        return true;
+    };
+    const auto oneLongPage = [&](dac::Session &session, quint64 cursor, qint64 &last) {
+        // Left past half the timeout: the worker has begun to set the rest aside.
+        std::this_thread::sleep_for(1200ms);
+        return session
+            .call([&](dac::Connection &) {
+                const auto until = std::chrono::steady_clock::now() + 5s;
+                while (std::chrono::steady_clock::now() < until) {
+                    if (!continues(session.readCursor(cursor, 1), last))
+                        return false;
+                    std::this_thread::sleep_for(1ms);
+                }
+                return true;
+            })
+            .get();
+    };
+    const QString text =
+        QStringLiteral("SELECT seq AS n, REPEAT('x', 40) AS pad FROM seq_1_to_%1").arg(kRows);
+    const QString prepared = QStringLiteral("SELECT seq AS n, :PAD AS pad FROM seq_1_to_%1").arg(kRows);
+    const QVariantMap pad{{QStringLiteral("PAD"), QString(40, QLatin1Char('x'))}};
+    const struct
+    {
+        const char *reader;
+        QString sql;
+        QVariantMap params;
+        std::function<bool(dac::Session &, quint64, qint64 &)> read;
+    } cases[] = {
+        {"a hundred rows every 400 ms", text, {}, smallPagesFarApart},
+        {"a hundred rows every 400 ms, prepared", prepared, pad, smallPagesFarApart},
+        {"a row a millisecond for five seconds", text, {}, oneLongPage},
+    };
+    // One case, its failed assertion ending that case only.
+    const auto readAll = [&](const auto &c) {
+        dac::Session session(lumora::test::serverSettings(TestServer::MariaDB));
+        session.connect();
+        const quint64 cursor = session
+                                   .call([&](dac::Connection &connection) {
+                                       dac::Query timeout(connection);
+                                       timeout.setSql(QStringLiteral("SET SESSION net_write_timeout = 2"));
+                                       timeout.setInterleaved(true);
+                                       timeout.execute();
+                                       auto query = std::make_unique<dac::Query>(connection);
+                                       query->setSql(c.sql);
+                                       query->setInterleaved(true);
+                                       for (auto it = c.params.begin(); it != c.params.end(); ++it)
+                                           query->setParam(it.key(), it.value());
+                                       query->open();
+                                       return session.keepCursor(std::move(query));
+                                   })
+                                   .get();
+        qint64 last = 0;
+        ASSERT_TRUE(c.read(session, cursor, last)) << "after row " << last;
+        for (;;) {
+            const dac::RowPage page = session.fetch(cursor, 100000).get();
+            ASSERT_TRUE(continues(page, last))
+                << "after row " << last << ": " << (page.error ? page.error->what() : "");
+            if (page.atEnd)
+                break;
+        }
+        EXPECT_EQ(last, kRows);
+        QString connected;
+        EXPECT_NO_THROW(connected = session.run(QStringLiteral("SELECT 'ainda conectado'"))
+                                        .resultSets.first()
+                                        .value(0, 0)
+                                        .toString());
+        EXPECT_EQ(connected, QStringLiteral("ainda conectado"));
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reader);
+        readAll(c);
+    }
 }
 
 } // namespace
