@@ -58,31 +58,40 @@ TEST(BuilderKeeps, TableOfStatementsInTheirDialects)
     }
 }
 
-// truefalse.txt: a condition compared with TRUE or FALSE, at several levels and mixed with "<>", reaches
-// its final form in one trip, in WHERE and in HAVING, in the dialects that read TRUE as a constant.
-TEST(BuilderKeeps, ComparisonsWithTrueOrFalseReachTheirFormInOneTrip)
+// A clause around a condition: the text read, and the text the builder writes, "%1" standing for the
+// condition.
+struct ClauseAround
+{
+    const char *Read;
+    const char *Written;
+};
+
+// Each entry's "condition", in each clause and each dialect, is written by the builder as the dialect's own
+// field of the entry or else as "expect" after one trip; a second trip writes the same text again, and the
+// builder keeps what was read.
+void ExpectFinalFormInOneTrip(const char *File, std::initializer_list<ClauseAround> Clauses,
+                              std::initializer_list<const char *> Dialects)
 {
     RegisterSyntaxProviders();
-    const std::vector<TableEntry> Entries = ReadTable(QStringLiteral("truefalse.txt"));
+    const std::vector<TableEntry> Entries = ReadTable(QString::fromLatin1(File));
     ASSERT_FALSE(Entries.empty());
-    const char *const Clauses[][2] = {
-        {"select a from t where %1", "Select a From t Where %1"},
-        {"select a from t group by a having %1", "Select a From t Group By a Having %1"}};
-    for (const char *Dialect : {"pgsql", "mysql"}) {
+    for (const char *Dialect : Dialects) {
         std::unique_ptr<TvqBaseSyntaxProvider> Provider =
             CreateSyntaxProviderByName(QString::fromLatin1(Dialect));
         ASSERT_TRUE(Provider) << Dialect;
         for (const TableEntry &E : Entries)
-            for (const auto &Clause : Clauses) {
-                const QString Sql = QString::fromLatin1(Clause[0]).arg(E.Value(QStringLiteral("condition")));
-                SCOPED_TRACE("truefalse.txt:" + std::to_string(E.Line) + " (" + Dialect + ") " +
+            for (const ClauseAround &Clause : Clauses) {
+                const QString Sql =
+                    QString::fromLatin1(Clause.Read).arg(E.Value(QStringLiteral("condition")));
+                SCOPED_TRACE(std::string(File) + ":" + std::to_string(E.Line) + " (" + Dialect + ") " +
                              Sql.toStdString());
                 std::unique_ptr<TvqQueryBuilder> First = NewBuilder(Provider.get());
                 First->SetSQL(Sql);
                 const QString Once = First->GetSQL();
                 const QString Own = E.Value(QString::fromLatin1(Dialect));
-                EXPECT_EQ(Once.toStdString(),
-                          QString::fromLatin1(Clause[1]).arg(Own.isEmpty() ? E.Expect : Own).toStdString());
+                EXPECT_EQ(
+                    Once.toStdString(),
+                    QString::fromLatin1(Clause.Written).arg(Own.isEmpty() ? E.Expect : Own).toStdString());
                 std::unique_ptr<TvqQueryBuilder> Second = NewBuilder(Provider.get());
                 Second->SetSQL(Once);
                 EXPECT_EQ(Second->GetSQL().toStdString(), Once.toStdString());
@@ -90,6 +99,17 @@ TEST(BuilderKeeps, ComparisonsWithTrueOrFalseReachTheirFormInOneTrip)
                 EXPECT_FALSE(Finding.Found()) << Show(Finding);
             }
     }
+}
+
+// truefalse.txt: a condition compared with TRUE or FALSE, at several levels and mixed with "<>", reaches
+// its final form in one trip, in WHERE and in HAVING, in the dialects that read TRUE as a constant.
+TEST(BuilderKeeps, ComparisonsWithTrueOrFalseReachTheirFormInOneTrip)
+{
+    ExpectFinalFormInOneTrip(
+        "truefalse.txt",
+        {{"select a from t where %1", "Select a From t Where %1"},
+         {"select a from t group by a having %1", "Select a From t Group By a Having %1"}},
+        {"pgsql", "mysql"});
 }
 
 // The folder and file prefix of each dialect's corpora.
