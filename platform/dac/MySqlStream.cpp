@@ -65,7 +65,7 @@ public:
     virtual const MYSQL_FIELD *fields() const = 0;
     virtual unsigned int fieldCount() const = 0;
     // The next row of the current result set into cells; false at its end, with error set when the
-    // server sent one instead of a row.
+    // server sent one instead of a row or the connection was lost.
     virtual bool fetch(std::vector<RawCell> &cells) = 0;
     // Once the first result set has ended: reads the further ones whole, up to the error of a
     // statement that failed.
@@ -226,7 +226,7 @@ public:
         }
         if ((!binds.empty() && mysql_stmt_bind_param(m_stmt, binds.data()) != 0) ||
             mysql_stmt_execute(m_stmt) != 0) {
-            takeError(mysql_stmt_error(m_stmt), mysql_stmt_errno(m_stmt));
+            takeStatementError();
             return false;
         }
         return bindResult();
@@ -242,7 +242,7 @@ public:
         if (status == MYSQL_NO_DATA)
             return false;
         if (status == 1) {
-            takeError(mysql_stmt_error(m_stmt), mysql_stmt_errno(m_stmt));
+            takeStatementError();
             return false;
         }
         bool grown = false;
@@ -255,7 +255,7 @@ public:
                 m_binds[i].buffer = m_cells[i].buffer.data();
                 m_binds[i].buffer_length = static_cast<unsigned long>(m_cells[i].buffer.size());
                 if (mysql_stmt_fetch_column(m_stmt, &m_binds[i], unsigned(i), 0) != 0) {
-                    takeError(mysql_stmt_error(m_stmt), mysql_stmt_errno(m_stmt));
+                    takeStatementError();
                     return false;
                 }
                 grown = true;
@@ -276,9 +276,11 @@ public:
             const int status = mysql_stmt_next_result(m_stmt);
             if (status < 0)
                 return;
+            if (status > 0)
+                takeStatementError();
             if (status > 0 || !bindResult()) {
-                error = QString::fromUtf8(mysql_stmt_error(m_stmt));
-                code = QString::number(mysql_stmt_errno(m_stmt));
+                error = this->error;
+                code = errorCode;
                 return;
             }
             if (m_meta == nullptr)
@@ -323,6 +325,16 @@ private:
         my_bool truncated = 0;
     };
 
+    // A fetch that fails on the line itself (the connection lost) leaves its error on the connection,
+    // not on the statement.
+    void takeStatementError()
+    {
+        if (mysql_stmt_errno(m_stmt) != 0)
+            takeError(mysql_stmt_error(m_stmt), mysql_stmt_errno(m_stmt));
+        else
+            takeError(mysql_error(m_mysql), mysql_errno(m_mysql));
+    }
+
     // Binds every column of the current result set as text; no columns, no binding.
     bool bindResult()
     {
@@ -335,7 +347,7 @@ private:
             return true;
         m_meta = mysql_stmt_result_metadata(m_stmt);
         if (m_meta == nullptr) {
-            takeError(mysql_stmt_error(m_stmt), mysql_stmt_errno(m_stmt));
+            takeStatementError();
             return false;
         }
         const unsigned int count = mysql_num_fields(m_meta);
@@ -355,7 +367,7 @@ private:
             bind.error = &m_cells[i].truncated;
         }
         if (mysql_stmt_bind_result(m_stmt, m_binds.data()) != 0) {
-            takeError(mysql_stmt_error(m_stmt), mysql_stmt_errno(m_stmt));
+            takeStatementError();
             return false;
         }
         return true;
@@ -439,13 +451,7 @@ bool MySqlStream::next()
     if (m_line && !m_rowsEnded) {
         if (m_line->fetch(m_cells))
             return true;
-        m_cells.clear();
-        m_rowsEnded = true;
-        if (!m_line->error.isEmpty()) {
-            m_rowsError = m_line->error;
-            m_rowsErrorCode = m_line->errorCode;
-        }
-        finishLine();
+        endRows();
     }
     m_cells.clear();
     if (!m_rowsError.isEmpty())
@@ -480,15 +486,16 @@ bool MySqlStream::nextResultSet()
     if (!m_laterCurrent) {
         m_spill.reset();
         m_cells.clear();
-        m_rowsError.clear();
-        m_rowsErrorIsOwn = false;
         if (m_line && !m_rowsEnded) {
             std::vector<RawCell> dropped;
             while (m_line->fetch(dropped)) {
             }
-            m_rowsEnded = true;
-            finishLine();
+            endRows();
         }
+        // Rows passed over that ended in an error (the connection lost, the statement failed) end the
+        // statement there: what was to come after them never will.
+        if (!m_rowsError.isEmpty())
+            throwRowsError();
     }
     m_laterCurrent.reset();
     m_laterRow = -1;
@@ -561,12 +568,7 @@ void MySqlStream::spillFromLine(std::optional<Clock::time_point> until, bool unt
         giveUpLine(e.message());
         return;
     }
-    m_rowsEnded = true;
-    if (!m_line->error.isEmpty()) {
-        m_rowsError = m_line->error;
-        m_rowsErrorCode = m_line->errorCode;
-    }
-    finishLine();
+    endRows();
 }
 
 void MySqlStream::setAside()
@@ -595,6 +597,16 @@ std::optional<Clock::time_point> MySqlStream::readOnBy()
     const int timeout = m_connection.serverWriteTimeoutSeconds();
     const auto allowed = std::chrono::milliseconds(timeout > 0 ? timeout * 500 : 30000);
     return m_caughtUp + allowed;
+}
+
+void MySqlStream::endRows()
+{
+    m_rowsEnded = true;
+    if (!m_line->error.isEmpty()) {
+        m_rowsError = m_line->error;
+        m_rowsErrorCode = m_line->errorCode;
+    }
+    finishLine();
 }
 
 void MySqlStream::finishLine()

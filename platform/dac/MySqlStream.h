@@ -54,7 +54,7 @@ public:
     // A value of the current row; invalid before the first row.
     QVariant value(int column) const;
     // Moves to the next result set that has columns, reading what is left of this one. Throws the
-    // DacError of a later statement that failed.
+    // DacError that ended what was left (the connection lost), or that of a later statement that failed.
     bool nextResultSet();
     // Lets the statement go; the server stops sending what was not read.
     void close();
@@ -83,6 +83,9 @@ private:
     // has sent is all read.
     void spillFromLine(std::optional<std::chrono::steady_clock::time_point> until,
                        bool untilCaughtUp = false);
+    // The first result set's rows have ended on the line: keeps the error that ended them, then
+    // finishes the line.
+    void endRows();
     // The rows on the line have ended: reads the further result sets and releases the line.
     void finishLine();
     void giveUpLine(const QString &why);

@@ -1,7 +1,7 @@
 // MariaDB results read as they are asked for (interleaved queries) on the real server: the values the
 // driver's whole reads give, rows set aside when another statement needs the connection or when the
-// server would give up on them, results closed early, errors after some rows, several result sets,
-// statements without rows, parameters, and the session's own state around all of it.
+// server would give up on them, results closed early, errors after some rows, a lost connection, several
+// result sets, statements without rows, parameters, and the session's own state around all of it.
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/DacError.h"
@@ -373,6 +373,84 @@ TEST_F(MariaDbStream, AnErrorAfterSomeRowsComesInPlaceOfTheNextRow)
         EXPECT_FALSE(rows->next());
         EXPECT_FALSE(connection->lineHeld());
         EXPECT_EQ(scalar(QStringLiteral("SELECT 2")).toInt(), 2);
+    }
+}
+
+TEST_F(MariaDbStream, ALostConnectionEndsTheRowsWithItsErrorNotAsTheirEnd)
+{
+    // The connection is killed from another one after ten rows, while far more rows than the line
+    // holds are still to come.
+    dac::Connection admin(settings);
+    const QString procedure = lumora::test::uniqueObjectName(QStringLiteral("stream_perdida"));
+    const auto run = [&admin](const QString &sql) {
+        dac::Query query(admin);
+        query.setSql(sql);
+        query.execute();
+    };
+    run(QStringLiteral("CREATE PROCEDURE %1(IN pad VARCHAR(40)) BEGIN SELECT seq AS n FROM seq_1_to_10; "
+                       "SELECT seq AS n, pad FROM seq_1_to_2000000; END")
+            .arg(procedure));
+    const auto drop = qScopeGuard([&] { run(QStringLiteral("DROP PROCEDURE IF EXISTS ") + procedure); });
+    const QString many = QStringLiteral("SELECT seq AS n, %1 AS pad FROM seq_1_to_50000000");
+    const QString pad(40, QLatin1Char('x'));
+    const struct
+    {
+        const char *shape;
+        QString rows;
+        QString sets;
+        QVariantMap params;
+    } shapes[] = {
+        {"text",
+         many.arg(QStringLiteral("REPEAT('x', 40)")),
+         QStringLiteral("CALL %1(REPEAT('x', 40))").arg(procedure),
+         {}},
+        {"prepared",
+         many.arg(QStringLiteral(":PAD")),
+         QStringLiteral("CALL %1(:PAD)").arg(procedure),
+         {{QStringLiteral("PAD"), pad}}},
+    };
+    // What the reader does once the connection is gone; the rows read on must go on from row 11.
+    const struct
+    {
+        const char *reader;
+        bool laterSet; // the rows are the procedure's: ten, then a later result set read whole
+        std::function<void(dac::Connection &, dac::Query &)> read;
+    } readers[] = {
+        {"reads on", false, [](dac::Connection &, dac::Query &rows) { readOn(rows, 11); }},
+        {"sets them aside for another statement", false,
+         [](dac::Connection &connection, dac::Query &rows) {
+             dac::Query other(connection);
+             other.setSql(QStringLiteral("SELECT 1"));
+             EXPECT_THROW(other.open(), dac::DacError);
+             readOn(rows, 11);
+         }},
+        {"passes over them to the next result set", false,
+         [](dac::Connection &, dac::Query &rows) { rows.nextResultSet(); }},
+        {"reads the later result set", true,
+         [](dac::Connection &, dac::Query &rows) {
+             EXPECT_EQ(readOn(rows, 11), 10);
+             rows.nextResultSet();
+         }},
+    };
+    for (const auto &shape : shapes) {
+        for (const auto &reader : readers) {
+            SCOPED_TRACE(std::string(shape.shape) + ", " + reader.reader);
+            connection = std::make_unique<dac::Connection>(settings);
+            connection->connect();
+            const QString id = scalar(QStringLiteral("SELECT CONNECTION_ID()")).toString();
+            std::unique_ptr<dac::Query> rows = open(reader.laterSet ? shape.sets : shape.rows, shape.params);
+            for (int i = 1; i <= 10; ++i)
+                ASSERT_TRUE(rows->next());
+            run(QStringLiteral("KILL ") + id);
+            try {
+                reader.read(*connection, *rows);
+                ADD_FAILURE() << "the rows ended as if they had all come";
+            } catch (const dac::DacError &e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Lost connection to server during query"));
+                EXPECT_EQ(e.nativeCode(), QStringLiteral("2013"));
+            }
+            EXPECT_FALSE(connection->lineHeld());
+        }
     }
 }
 
