@@ -1,9 +1,18 @@
 // How far the stars of a statement may expand: a text whose sources and select lists would hold more
 // fields than the builder takes, or whose column names would be looked for among too many, is refused like
-// a text that does not parse, in the language in force, and the model stays as it was. The wide stars of
+// a text that does not parse, in the language in force, and the model stays as it was; an edit of the
+// design that would make such a statement is refused with the same text and undone. The wide stars of
 // ordinary statements load as they did.
 #include "ModelFixture.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqSelectItem.h"
+#include "builder/model/vqSelectList.h"
+#include "builder/model/vqSubQuery.h"
+#include "builder/model/vqUnionSubQuery.h"
+#include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqLanguageManager.h"
+#include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/parser/vqSQLError.h"
 
 #include <QFile>
@@ -41,6 +50,14 @@ QString Doubling(int Levels)
     return Text;
 }
 
+// Doubling's 10,240 fields read by a CTE m of that body, which six CTEs read with "*".
+QString ReadByStars(const QString &Body)
+{
+    return Doubling(10) + QStringLiteral(", m AS (%1), ").arg(Body) +
+           List(6, [](int I) { return QStringLiteral("r%1 AS (SELECT * FROM m)").arg(I); }) +
+           QStringLiteral(" SELECT * FROM r5");
+}
+
 class ExpandedFields : public ModelFixture
 {
 protected:
@@ -57,6 +74,17 @@ protected:
         }
     }
     ~ExpandedFields() override { GetQBLanguageManager()->Select(-1); }
+
+    TvqSubQuery *CTE(const QString &Name) const
+    {
+        for (int I = 0; I < Builder->SubQueries().GetCount(); ++I) {
+            TvqSubQuery *Query = Builder->SubQueries().GetItem(I);
+            if (Query->CTEItem() && Query->CTEItem()->Name && Query->CTEItem()->Name->Text() == Name)
+                return Query;
+        }
+        ADD_FAILURE() << "no CTE " << Name.toStdString();
+        return nullptr;
+    }
 };
 
 TEST_F(ExpandedFields, TextsBeyondTheBoundAreRefusedAsErrorsOfTheText)
@@ -131,6 +159,50 @@ TEST_F(ExpandedFields, OrdinaryWideStarsLoad)
         EXPECT_EQ(Datasources().size(), C.Sources);
         EXPECT_TRUE(Builder->GetSQL().startsWith(QStringLiteral("With c0 As")))
             << Builder->GetSQL().left(80).toStdString();
+    }
+}
+
+// The edit is refused where it is made, with the text of a refused statement; once the posted messages
+// are delivered the design is the one before it, its boxes where they stood.
+TEST_F(ExpandedFields, AnEditBeyondTheBoundIsRefusedAndUndone)
+{
+    const struct
+    {
+        const char *What;
+        QString Sql;
+        std::function<void(TvqUnionSubQuery *)> Edit; // on the SELECT of CTE m
+    } Cases[] = {
+        {"a box of the wide CTE added to m", ReadByStars(QStringLiteral("SELECT * FROM c0")),
+         [&](TvqUnionSubQuery *M) { M->AddCTEReference(CTE(QStringLiteral("c10"))->CTEItem()); }},
+        {"\"*\" ticked in m's box of the wide CTE", ReadByStars(QStringLiteral("SELECT x.a0 FROM c10 x")),
+         [&](TvqUnionSubQuery *M) {
+             QList<TvqDatasource *> Boxes;
+             M->DatasourceGroup()->CollectDatasources(Boxes);
+             ASSERT_EQ(Boxes.size(), 1);
+             M->SelectList()->AddField(Boxes[0], QString())->EditOutput(true);
+         }},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        Builder->SetSQL(C.Sql);
+        const QString Before = Builder->GetSQL();
+        ASSERT_EQ(Datasources().size(), 1);
+        TvqDatasource *Box = Datasources()[0];
+        Box->SetLeft(310);
+        Box->SetTop(170);
+        TvqUnionSubQuery *M = CTE(QStringLiteral("m"))->ActiveUnionSubQuery();
+        try {
+            C.Edit(M);
+            ADD_FAILURE() << "made";
+        } catch (const EvqSQLError &E) {
+            EXPECT_EQ(E.Message().toStdString(), TooWide.toStdString());
+        }
+        FlushPosted();
+        EXPECT_EQ(Builder->GetSQL().toStdString(), Before.toStdString());
+        ASSERT_EQ(Datasources().size(), 1);
+        EXPECT_EQ(Datasources()[0]->Left(), 310);
+        EXPECT_EQ(Datasources()[0]->Top(), 170);
+        EXPECT_EQ(Datasources(CTE(QStringLiteral("m"))).size(), 1);
     }
 }
 
