@@ -15,7 +15,10 @@
 #            munmap counts), of the star statement of the star section and of that union; with
 #            BEFORE=BUILD_DIR those of that build beside them (target: at most 1,500).
 #   star     SELECT * over 342 copies of a CTE of 200 columns (a 4 KB statement) and over chains of 10 and 40
-#            SELECT * CTEs: the counts and the instructions per expanded field (MS SQL).
+#            SELECT * CTEs: the counts and the instructions per expanded field (MS SQL); then the peak memory
+#            and CPU time of one sql_corpus --builder run (GNU time) of those and of the stars that expand
+#            without a bound (stardouble 16, startwo 250, starwide 60; refused) beside a doubling chain of
+#            2,560 fields (target: each at most 512 MB and 3 s).
 #   slowest  every builder shape and every shape of growth.sh (bench/corpus/shapes.sh) at the most pieces
 #            whose text fits in 4 KB: the slowest by count, with the time of one round trip, the best of 5
 #            (target: none over 10 ms; a busy machine makes the times longer, not the counts).
@@ -197,6 +200,17 @@ for section in $sections; do
       b=$(count "$work/chain40.sql" --dialect mssql)
       awk -v a="$a" -v b="$b" -v l="$(loaded "$work/chain40.sql")" \
         'BEGIN { printf "starchain 10 -> 40 CTEs: %13.0f -> %13.0f instructions, %6.0f a field of the CTEs added %s\n", a, b, (b - a) / (30 * 200), (l == "ok" ? "" : l) }'
+      [ -x /usr/bin/time ] || { echo "GNU time is needed" >&2; exit 2; }
+      for s in "star 342" "starchain 40" "stardouble 8" "stardouble 16" "startwo 250" "starwide 60"; do
+        read -r shape n <<<"$s"
+        f="$work/x.$shape.$n.sql"
+        builder_text "$shape" "$n" >"$f"
+        /usr/bin/time -f '%M %U %S' -o "$f.time" "$program" --builder --dialect mssql "$f" >"$f.out" || true
+        read -r kb user sys <"$f.time"
+        awk -v s="$shape" -v n="$n" -v b=$(($(wc -c <"$f") - 1)) -v kb="$kb" -v c="$(awk -v u="$user" -v y="$sys" 'BEGIN { print u + y }')" \
+          -v l="$(grep -q '"ok":true' "$f.out" && echo loaded || echo refused)" \
+          'BEGIN { printf "%-10s %3d: %5d bytes, %-7s %7.1f MB %5.2f s of CPU %s\n", s, n, b, l, kb / 1024, c, (kb <= 512 * 1024 && c <= 3 ? "" : "OVER") }'
+      done
       ;;
     slowest)
       echo "== the slowest statements under 4 KB, by instructions (target: none over 10 ms)"

@@ -1229,4 +1229,62 @@ TEST_F(VQB_SUITE, TheMainTabStaysFirstInAHandEditedLayout)
     }
 }
 
+// A statement whose stars would expand beyond what the builder takes is refused in Portuguese, whether it
+// comes from a saved query's layout or from the mouse (a box of a wide CTE added from the pane menu to a
+// CTE that others read with "*"). The window stays with its text, and the design with its tabs and boxes.
+TEST_F(VQB_SUITE, StarsExpandingBeyondTheBoundAreRefusedAndTheWindowKeepsItsWork)
+{
+    const QString refusal =
+        QStringLiteral("A instrução se expande em campos demais: as tabelas e as listas de "
+                       "seleção (\"*\") dela teriam mais de 250000 campos.");
+    // c0 of ten columns, then c1 ... cN each joining the one before to itself.
+    const auto doubling = [](int levels) {
+        QString text = QStringLiteral("WITH c0 AS (SELECT a0, a1, a2, a3, a4, a5, a6, a7, a8, a9 FROM t)");
+        for (int i = 1; i <= levels; ++i)
+            text += QStringLiteral(", c%1 AS (SELECT * FROM c%2 x, c%2 y)").arg(i).arg(i - 1);
+        return text;
+    };
+
+    SavedQuery wide;
+    wide.nome = QStringLiteral("Larga");
+    wide.idConexao = window->ConnectionID;
+    wide.vqb =
+        QStringLiteral("<LumoraLayout><SQL>%1 SELECT * FROM c12</SQL></LumoraLayout>").arg(doubling(12));
+    wide.sql = QStringLiteral("SELECT 2");
+    shell->store().saveQuery(wide);
+    openFirstSavedQuery();
+    EXPECT_TRUE(shell->statusIsError());
+    EXPECT_EQ(shell->statusText(),
+              QStringLiteral("O Layout do VQB Não Pôde Ser Lido: o SQL salvo no layout não pôde ser lido: ") +
+                  refusal);
+    EXPECT_EQ(window->windowTitle(), wide.nome);
+    EXPECT_EQ(window->AdvMemo1->text(), wide.sql);
+
+    window->RzPageControl1->setCurrentIndex(1);
+    QString readers;
+    for (int i = 0; i < 6; ++i)
+        readers += QStringLiteral(", r%1 AS (SELECT * FROM m)").arg(i);
+    window->vqQueryBuilder1->SetSQL(doubling(10) + QStringLiteral(", m AS (SELECT * FROM c0)") + readers +
+                                    QStringLiteral(" SELECT * FROM r5"));
+    QTest::qWait(50);
+    const QString designed = window->vqQueryBuilder1->SQL();
+    const QStringList tabsBefore = tabs();
+    const QStringList placesBefore = boxPlaces(window);
+    ASSERT_EQ(placesBefore.size(), 1);
+    clickTab(QStringLiteral("CTE: m"));
+    QString shown;
+    onNextModal<QMessageBox>([&](QMessageBox *box) {
+        shown = box->text();
+        box->accept();
+    });
+    paneMenu({QStringLiteral("Adicionar expressão de tabela comum"), QStringLiteral("c10")});
+    QTest::qWait(50);
+    EXPECT_EQ(shown, refusal);
+    EXPECT_EQ(window->vqQueryBuilder1->SQL(), designed);
+    EXPECT_EQ(tabs(), tabsBefore);
+    EXPECT_EQ(boxPlaces(window), placesBefore);
+    ASSERT_EQ(shell->queryWindows().size(), 1);
+    EXPECT_EQ(window->AdvMemo1->text(), wide.sql);
+}
+
 } // namespace
