@@ -21,6 +21,7 @@
 #include "sqlcore/nodes/sqlPredicates.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <QSet>
@@ -1104,6 +1105,11 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
                 PrepareAndFixupAmong(Statement, *Names, Sources);
             else
                 Statement->PrepareAndFixup(CTEs, Sources, nullptr);
+        } catch (const EvqSQLError &E) {
+            // Binding's only SQL error: the fields would pass the bound, which refuses the edit.
+            if (TvqQueryBuilder *B = FSubQuery->Builder())
+                B->RefuseEdit(E);
+            throw;
         } catch (const Exception &) {
             // Fields are a convenience for the boxes; a statement that cannot be bound has none.
         }
@@ -1116,6 +1122,8 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
     TvqMetadataFieldsList *Output = FSubQuery->OutputFields();
     if (SameFields(Output, New))
         return;
+    if (TvqQueryBuilder *B = FSubQuery->Builder())
+        B->TakeFields(New->GetCount());
     Output->BeginUpdate();
     Output->Assign(New);
     Output->EndUpdate();
