@@ -17,6 +17,17 @@
 #   ctes          WITH c0 AS (SELECT a FROM t), c1 AS (SELECT a FROM c0), ... SELECT a FROM cN-1
 #   cteunions     WITH c0 AS (SELECT a, b, c, d FROM t), c1 AS (SELECT a, b, c, d FROM c0 UNION SELECT a, b,
 #                 c, d FROM c0), ... each CTE reading the one before it and the first; SELECT a, b, c, d FROM cN-1
+#   ctereads      WITH c0 AS (SELECT a FROM t0), c1 AS (SELECT a FROM t1), ... SELECT c0.a FROM c0, c1, ...
+#                 (N CTEs, each read by the outer query)
+#   ctefirst      WITH c0 AS (SELECT a, b FROM t), c1 AS (SELECT a, b FROM c0), c2 AS (SELECT a, b FROM c0), ...
+#                 SELECT a, b FROM cN-1 (each CTE reading the first)
+#   ctejoins      WITH c0 AS (SELECT a, b FROM t), c1 AS (SELECT x.a, y.b FROM c0 x JOIN c0 y ON y.a = x.a), ...
+#                 each CTE joining the one before it to the first; SELECT a, b FROM cN-1
+#   cteunion3     WITH c0 AS (SELECT a FROM t), c1 AS (SELECT a FROM c0 UNION SELECT a FROM c0 UNION SELECT a
+#                 FROM c0), ... each a union of the one before it, the first and the one halfway; SELECT a FROM cN-1
+#   ctestar40     WITH c0 AS (SELECT a0, ..., a39 FROM t), c1 AS (SELECT * FROM c0), ... SELECT * FROM cN-1
+#   derivedcols   SELECT * FROM (SELECT a0, ..., aN-1 FROM t) d (N columns)
+#   joinon        SELECT * FROM t0 JOIN t t1 ON 1 = 1 JOIN t t2 ON 1 = 1 ... (N joins)
 #   onor          SELECT * FROM t0 JOIN t1 ON t0.a0 = t1.a0 OR t0.a1 = t1.a1 OR ... (N comparisons)
 #   whereor       SELECT * FROM t WHERE a0 = 0 OR a1 = 1 OR ... (N items)
 #   whereand      SELECT * FROM t WHERE a0 = 0 AND a1 = 1 AND ... (N items)
@@ -44,7 +55,7 @@ doubling() {
   printf '%s' "$t"
 }
 builder_text() {
-  local shape=$1 n=$2 t i
+  local shape=$1 n=$2 t i u
   case $shape in
     chain) t="SELECT t0.c0 FROM t0"
       for ((i = 1; i < n; i++)); do t+=" INNER JOIN t$i ON t$i.k = t$((i - 1)).k"; done ;;
@@ -73,6 +84,30 @@ builder_text() {
     cteunions) t="WITH c0 AS (SELECT a, b, c, d FROM t)"
       for ((i = 1; i < n; i++)); do t+=", c$i AS (SELECT a, b, c, d FROM c$((i - 1)) UNION SELECT a, b, c, d FROM c0)"; done
       t+=" SELECT a, b, c, d FROM c$((n - 1))" ;;
+    ctereads) t="WITH c0 AS (SELECT a FROM t0)" u=" SELECT c0.a FROM c0"
+      for ((i = 1; i < n; i++)); do t+=", c$i AS (SELECT a FROM t$i)"; u+=", c$i"; done
+      t+=$u ;;
+    ctefirst) t="WITH c0 AS (SELECT a, b FROM t)"
+      for ((i = 1; i < n; i++)); do t+=", c$i AS (SELECT a, b FROM c0)"; done
+      t+=" SELECT a, b FROM c$((n - 1))" ;;
+    ctejoins) t="WITH c0 AS (SELECT a, b FROM t)"
+      for ((i = 1; i < n; i++)); do t+=", c$i AS (SELECT x.a, y.b FROM c$((i - 1)) x JOIN c0 y ON y.a = x.a)"; done
+      t+=" SELECT a, b FROM c$((n - 1))" ;;
+    cteunion3) t="WITH c0 AS (SELECT a FROM t)"
+      for ((i = 1; i < n; i++)); do
+        t+=", c$i AS (SELECT a FROM c$((i - 1)) UNION SELECT a FROM c0 UNION SELECT a FROM c$((i / 2)))"
+      done
+      t+=" SELECT a FROM c$((n - 1))" ;;
+    ctestar40) t="WITH c0 AS (SELECT a0"
+      for ((i = 1; i < 40; i++)); do t+=", a$i"; done
+      t+=" FROM t)"
+      for ((i = 1; i < n; i++)); do t+=", c$i AS (SELECT * FROM c$((i - 1)))"; done
+      t+=" SELECT * FROM c$((n - 1))" ;;
+    derivedcols) t="SELECT * FROM (SELECT a0"
+      for ((i = 1; i < n; i++)); do t+=", a$i"; done
+      t+=" FROM t) d" ;;
+    joinon) t="SELECT * FROM t0"
+      for ((i = 1; i <= n; i++)); do t+=" JOIN t t$i ON 1 = 1"; done ;;
     onor) t="SELECT * FROM t0 JOIN t1 ON t0.a0 = t1.a0"
       for ((i = 1; i < n; i++)); do t+=" OR t0.a$i = t1.a$i"; done ;;
     whereor | whereand) local op=OR; [ "$shape" = whereand ] && op=AND

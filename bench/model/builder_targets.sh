@@ -34,6 +34,11 @@
 #            (correlatedcol), and unions of 3,000 and 12,000 members;
 #            then the counts of the AND chain of 2,400 and the OR chain of 2,560 items, and with BEFORE=BUILD_DIR
 #            (a build of the same bench program before a change) the counts of that build beside them.
+#   lookups  lists whose items are looked up, in PostgreSQL, MS SQL and Oracle at 1x, 4x and 16x their items
+#            and the ratio of each step (the target is at most 4.6), with BEFORE=BUILD_DIR the counts and
+#            ratios of that build beneath: CTEs read by name (ctereads, ctefirst, ctejoins, cteunion3,
+#            ctestar40) from the most within 2 KB, a derived table's columns (derivedcols, 200) and a chain of
+#            joins ON 1 = 1 (joinon, 60).
 # The texts, trees and errors are compared apart: corpus_outputs.sh and builder_outputs.sh before and after.
 #
 #   bench/model/builder_targets.sh BUILD_DIR
@@ -46,7 +51,7 @@ set -euo pipefail
 bench_setup_callgrind "builder_targets.sh BUILD_DIR" "${1:-}"
 . "$(dirname "$0")/builder_shapes.sh"
 . "$root/bench/corpus/shapes.sh"
-sections=${SECTIONS:-growth union munmap faults star slowest fresh parser lists}
+sections=${SECTIONS:-growth union munmap faults star slowest fresh parser lists lookups}
 dialect=${DIALECT:-universal}
 export program work dialect
 
@@ -123,7 +128,12 @@ chains() {
     if (b != "") printf ", before %13.0f (%+.1f%%)%s", b, 100 * (c - b) / b, (c < b ? "" : " NOT LESS")
     printf "\n" }'
 }
-export -f growth slow pieces_within steps chains
+# lookup_steps SHAPE DIALECT N...: steps of SHAPE, and with BEFORE those of that build beneath.
+lookup_steps() {
+  steps "$@"
+  [ -z "${BEFORE:-}" ] || program=$BEFORE/bench/corpus/sql_corpus steps "$@" | sed 's/ instructions, ratio/ before,       ratio/'
+}
+export -f growth slow pieces_within steps chains lookup_steps
 # trip FILE DIALECT PROGRAM: the minor page faults, user and system time (ms) of one warm round trip of FILE.
 trip() {
   local file=$1 d=$2 p=$3 r f0 u0 s0 f1 u1 s1
@@ -256,6 +266,18 @@ for section in $sections; do
         echo whereand 2400 $d
         echo whereor 2560 $d
       done | xargs -P "${JOBS:-4}" -L1 bash -c 'chains "$@"' chains
+      ;;
+    lookups)
+      echo "== looked-up lists (instructions at 1x, 4x and 16x the items; linear is 4 a step, the target at most 4.6)${BEFORE:+, $BEFORE beneath}"
+      for s in ctereads ctefirst ctejoins cteunion3 ctestar40; do
+        n=$(pieces_within builder_text $s 2048)
+        for d in pgsql mssql oracle; do echo $s $d "$n" $((4 * n)) $((16 * n)); done
+      done >"$work/lookups"
+      for d in pgsql mssql oracle; do
+        echo derivedcols $d 200 800 3200
+        echo joinon $d 60 240 960
+      done >>"$work/lookups"
+      xargs -P "${JOBS:-4}" -L1 bash -c 'lookup_steps "$@"' lookup_steps <"$work/lookups" | sort -s -k1,2
       ;;
     *) echo "unknown section $section" >&2; exit 2 ;;
   esac

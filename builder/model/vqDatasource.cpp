@@ -452,6 +452,10 @@ void TvqDatasource::SetSourceFields(const TvqMetadataFieldsList *Fields)
 
 namespace {
 
+// Fewer fields are compared with an earlier name one by one: an index of them would cost more than it
+// saves.
+constexpr qsizetype kManyFields = 16;
+
 QString SortName(const TvqMetadataCollectionItemBase *Item)
 {
     const auto *Field = static_cast<const TvqMetadataField *>(Item);
@@ -514,10 +518,23 @@ void TvqDatasource::RefreshFieldsList()
 void TvqDatasource::ReconcileFields()
 {
     const QStringList Current = FieldNames(GetFields());
+    // Among many fields each earlier name is compared with the current ones of its folded spelling alone:
+    // looked for among all of them, a derived table of n columns compared n times n names.
+    const bool Many = Current.size() >= kManyFields && !FPreviousFields.isEmpty();
+    QHash<QString, QStringList> ByFolded;
+    for (qsizetype I = 0; Many && I < Current.size(); ++I)
+        ByFolded[Current[I].toCaseFolded()].append(Current[I]);
     QStringList Vanished;
-    for (const QString &Name : FPreviousFields)
-        if (!Current.contains(Name, Qt::CaseInsensitive))
+    for (const QString &Name : FPreviousFields) {
+        const QStringList *Alike = &Current;
+        if (Many) {
+            const auto It = ByFolded.constFind(Name.toCaseFolded());
+            Alike = It == ByFolded.cend() ? nullptr : &*It;
+        }
+        vqLookupSteps::GCount += static_cast<std::uint64_t>(Alike ? Alike->size() : 0);
+        if (!Alike || !Alike->contains(Name, Qt::CaseInsensitive))
             Vanished << Name;
+    }
     TvqUnionSubQuery *Block = UnionSubQuery();
     // While a text loads, its fields settle from the parts read so far: what the text names stays, and a
     // name the server will not know is the server's to report.

@@ -594,19 +594,45 @@ QList<TvqLink *> TvqDatasourceGroup::CreateLinksFromCondition(TvqQueryBuilderCon
     return Result;
 }
 
+int TvqDatasourceGroup::PlaceIn(const TvqDatasourceGroup *Of, const TvqQueryBuilderControlOwner *Item)
+{
+    const TItemsIndex &Index = ItemsIndex();
+    const auto It = Index.Places.constFind(Item);
+    if (It != Index.Places.constEnd() && It->Group == Of)
+        return It->Index;
+    return Of->IndexOfItem(Item);
+}
+
+namespace {
+// The last datasource in FROM order that Item is or holds, or null.
+TvqDatasource *LastDatasourceOf(TvqQueryBuilderControlOwner *Item)
+{
+    if (auto *Datasource = dynamic_cast<TvqDatasource *>(Item))
+        return Datasource;
+    if (auto *Group = dynamic_cast<TvqDatasourceGroup *>(Item))
+        for (int I = Group->GetCount() - 1; I >= 0; --I)
+            if (TvqDatasource *Datasource = LastDatasourceOf(Group->GetItem(I)))
+                return Datasource;
+    return nullptr;
+}
+} // namespace
+
+TvqDatasource *TvqDatasourceGroup::LastDatasourceBefore(const TvqQueryBuilderControlOwner *Item)
+{
+    // From Item back: a chain of n joins asks about each of its n links.
+    const int Place = PlaceIn(this, Item);
+    for (int I = (Place < 0 ? GetCount() : Place) - 1; I >= 0; --I) {
+        ++vqLookupSteps::GCount;
+        if (TvqDatasource *Datasource = LastDatasourceOf(FItems[I]))
+            return Datasource;
+    }
+    return nullptr;
+}
+
 TvqLink *TvqDatasourceGroup::AddLink(TvqQueryBuilderControlOwner *JoinedItem,
                                      std::unique_ptr<TSQLExpressionItem> Condition, int Kind, bool IsNew)
 {
     TvqDatasourceGroup *Group = this;
-    // Where an item stands in its group, read from the index of the tree when it holds the item: a WHERE
-    // of n joins asks about n links.
-    const auto PlaceOf = [this](const TvqDatasourceGroup *Of, const TvqQueryBuilderControlOwner *Item) {
-        const TItemsIndex &Index = ItemsIndex();
-        const auto It = Index.Places.constFind(Item);
-        if (It != Index.Places.constEnd() && It->Group == Of)
-            return It->Index;
-        return Of->IndexOfItem(Item);
-    };
     if (!JoinedItem) {
         // The chains of groups from the top down to each named datasource share a head; below it,
         // the latest of the first differing nodes is the joined item.
@@ -641,10 +667,10 @@ TvqLink *TvqDatasourceGroup::AddLink(TvqQueryBuilderControlOwner *JoinedItem,
         if (!Group)
             return nullptr;
         for (const auto &Chain : Chains)
-            if (!JoinedItem || PlaceOf(Group, Chain[0]) > PlaceOf(Group, JoinedItem))
+            if (!JoinedItem || PlaceIn(Group, Chain[0]) > PlaceIn(Group, JoinedItem))
                 JoinedItem = Chain[0];
     } else if (auto *Owner = dynamic_cast<TvqDatasourceGroup *>(JoinedItem->Parent());
-               Owner && PlaceOf(Owner, JoinedItem) >= 0) {
+               Owner && PlaceIn(Owner, JoinedItem) >= 0) {
         Group = Owner;
     }
     TvqLink *Link = nullptr;

@@ -73,6 +73,9 @@ public:
     TvqDatasourceGroup *TopGroup();
     // The model datasource of the FROM tree that owns Source, or null.
     TvqDatasource *FindDatasource(const TSQLFromSource *Source);
+    // The last datasource in FROM order of the items before Item (of all the items where Item is none of
+    // them), or null.
+    TvqDatasource *LastDatasourceBefore(const TvqQueryBuilderControlOwner *Item);
     // Whether some item of this group before Item is or contains Datasource.
     bool IsInItemBefore(const TvqQueryBuilderControlOwner *Item, const TvqDatasource *Datasource);
     // Item is Datasource, or a group that holds it at any depth.
@@ -105,6 +108,9 @@ private:
     const TItemsIndex &ItemsIndex();
     // Every change of the items of any group ends every index.
     static void ItemsChanged();
+    // Where Item stands among the items of Of, read from the index of the tree when it holds the item (a
+    // WHERE of n joins asks about n links); -1 when absent.
+    int PlaceIn(const TvqDatasourceGroup *Of, const TvqQueryBuilderControlOwner *Item);
 
     TvqDatasource *AppendDatasource(std::unique_ptr<TSQLFromSource> Source);
     void DialectChanged(TObject *Sender);

@@ -589,16 +589,8 @@ void TvqLink::ChooseEnds()
     if (Attached.isEmpty())
         if (auto *Joined = dynamic_cast<TvqDatasource *>(FJoinedItem); Joined && !BList.contains(Joined))
             BList.append(Joined);
-    QList<TvqDatasource *> Preceding;
-    for (int I = 0; I < FGroup->GetCount() && FGroup->GetItem(I) != FJoinedItem; ++I) {
-        TvqQueryBuilderControlOwner *Item = FGroup->GetItem(I);
-        if (auto *D = dynamic_cast<TvqDatasource *>(Item))
-            Preceding.append(D);
-        else if (auto *G = dynamic_cast<TvqDatasourceGroup *>(Item))
-            G->CollectDatasources(Preceding);
-    }
     FRightDatasource = BList.value(0, Attached.value(0));
-    FLeftDatasource = AList.value(0, Preceding.value(Preceding.size() - 1));
+    FLeftDatasource = !AList.isEmpty() ? AList[0] : FGroup->LastDatasourceBefore(FJoinedItem);
 }
 
 bool TvqLink::DatasourceRemoved(TvqDatasource *Datasource)

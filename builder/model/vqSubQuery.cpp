@@ -15,6 +15,7 @@
 #include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqNameBinding.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlFunctions.h"
 #include "sqlcore/nodes/sqlPredicates.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <optional>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -441,6 +443,8 @@ void TvqSubQuery::RenameCTE(const TastTokenIdentifier &Name)
     TvqQueryBuilder *B = Builder();
     vqInUpdate(B, [&] {
         FCTEItem->Name.reset(astClone(Name, Context()));
+        // The CTEs kept indexed by name for the scope generation are indexed anew.
+        TvqDatasourceGroup::ScopeChanged();
         for (TvqDatasource *Reader : CTEReaders()) {
             auto *Object = static_cast<TSQLFromObject *>(Reader->FromSource());
             vqInUpdate(Reader, [&] {
@@ -679,8 +683,19 @@ void PrependWithItems(const TSQLSubSelectStatement *Statement, TastCTEList &List
 
 void TvqSubQuery::CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources, bool IncludeSources)
 {
-    PrependWithItems(GetStatement(), CTEItems);
-    TvqUnionGroup::CollectNameScope(CTEItems, Sources, IncludeSources);
+    // A scope with a WITH list is kept: each of its CTEs binds its subquery in it.
+    if (!IncludeSources || !GetStatement() || !GetStatement()->With) {
+        PrependWithItems(GetStatement(), CTEItems);
+        TvqUnionGroup::CollectNameScope(CTEItems, Sources, IncludeSources);
+        return;
+    }
+    TvqUnionSubQuery::CollectKeptScope(
+        this, CTEItems, Sources,
+        [](TvqQueryBuilderControlOwner *Owner, TastCTEList &CTEs, TastSourceList &Sources) {
+            auto *Query = static_cast<TvqSubQuery *>(Owner);
+            PrependWithItems(Query->GetStatement(), CTEs);
+            Query->TvqUnionGroup::CollectNameScope(CTEs, Sources, true);
+        });
 }
 
 void TvqSubQuery::CollectVisibleCTEs(TastCTEList &List)
@@ -991,6 +1006,42 @@ private:
     std::vector<TLevel> FLevels;
 };
 
+// The index of the CTEs of a name scope kept for its generation (see TvqUnionSubQuery::CollectKeptScope),
+// by the list's data, which the entry holds: each CTE of a long WITH list binds its subquery in the scope
+// of all of them. Null for a scope of few CTEs, and for a list bound in once so far (a level of a nesting
+// of WITHs in CTEs has a scope of its own, in which a walk of the list costs less than its index).
+struct TKeptCTENames
+{
+    struct TEntry
+    {
+        TastCTEList List;
+        std::unique_ptr<TvqCTENames> Names;
+    };
+    unsigned Generation = 0;
+    std::unordered_map<const void *, TEntry> ByList;
+};
+thread_local TKeptCTENames GKeptCTENames;
+
+const TvqCTENames *KeptCTENames(const TastCTEList &CTEs, const TastContextBase &Context)
+{
+    if (CTEs.size() < TvqCTENames::KFewCTEs)
+        return nullptr;
+    TKeptCTENames &Kept = GKeptCTENames;
+    const unsigned Generation = TvqDatasourceGroup::ScopeGeneration();
+    if (Kept.Generation != Generation) {
+        Kept.ByList.clear();
+        Kept.Generation = Generation;
+    }
+    TKeptCTENames::TEntry &Entry = Kept.ByList[CTEs.constData()];
+    if (Entry.List.constData() != CTEs.constData() || Entry.List.size() != CTEs.size()) {
+        Entry = {CTEs, nullptr};
+        return nullptr;
+    }
+    if (!Entry.Names || !Entry.Names->Answers(Context))
+        Entry.Names = std::make_unique<TvqCTENames>(Context, CTEs);
+    return Entry.Names.get();
+}
+
 // The subqueries standing for the CTEs of Statement's own WITH, in its order; empty unless each of them
 // has one, found by its name.
 QList<TvqSubQuery *> CTESubQueries(const TvqSubQuery *Query, const TSQLSubSelectStatement *Statement)
@@ -1049,7 +1100,11 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
         TastSourceList Sources;
         FOwnerNode->CollectNameScope(CTEs, Sources, true);
         try {
-            Statement->PrepareAndFixup(CTEs, Sources, nullptr);
+            if (const TvqCTENames *Names =
+                    Statement->Context() ? KeptCTENames(CTEs, *Statement->Context()) : nullptr)
+                PrepareAndFixupAmong(Statement, *Names, Sources);
+            else
+                Statement->PrepareAndFixup(CTEs, Sources, nullptr);
         } catch (const EvqSQLError &E) {
             // Binding's only SQL error: the fields would pass the bound, which refuses the edit.
             if (TvqQueryBuilder *B = FSubQuery->Builder())

@@ -146,7 +146,7 @@ struct TKeptScope
 struct TKeptScopes
 {
     unsigned Generation = 0;
-    QHash<const TvqUnionSubQuery *, TKeptScope> Scopes;
+    QHash<const TvqQueryBuilderControlOwner *, TKeptScope> Scopes;
 };
 thread_local TKeptScopes GKeptScopes;
 
@@ -161,6 +161,33 @@ template <class TList> void PutBefore(const TList &Kept, TList &List)
 }
 } // namespace
 
+void TvqUnionSubQuery::CollectKeptScope(TvqQueryBuilderControlOwner *Owner, TastCTEList &CTEItems,
+                                        TastSourceList &Sources,
+                                        void (*Collect)(TvqQueryBuilderControlOwner *Owner, TastCTEList &CTEs,
+                                                        TastSourceList &Sources))
+{
+    TKeptScopes &Kept = GKeptScopes;
+    const unsigned Generation = TvqDatasourceGroup::ScopeGeneration();
+    if (Kept.Generation != Generation) {
+        Kept.Scopes.clear();
+        Kept.Generation = Generation;
+    }
+    auto It = Kept.Scopes.find(Owner);
+    if (It == Kept.Scopes.end()) {
+        TKeptScope Scope;
+        Collect(Owner, Scope.CTEs, Scope.Sources);
+        // A scope whose collection moved the generation is used once, not kept.
+        if (TvqDatasourceGroup::ScopeGeneration() != Generation) {
+            PutBefore(Scope.CTEs, CTEItems);
+            PutBefore(Scope.Sources, Sources);
+            return;
+        }
+        It = Kept.Scopes.insert(Owner, std::move(Scope));
+    }
+    PutBefore(It->CTEs, CTEItems);
+    PutBefore(It->Sources, Sources);
+}
+
 void TvqUnionSubQuery::CollectNameScope(TastCTEList &CTEItems, TastSourceList &Sources, bool IncludeSources)
 {
     if (!IncludeSources) {
@@ -168,28 +195,13 @@ void TvqUnionSubQuery::CollectNameScope(TastCTEList &CTEItems, TastSourceList &S
             Parent()->CollectNameScope(CTEItems, Sources, true);
         return;
     }
-    TKeptScopes &Kept = GKeptScopes;
-    const unsigned Generation = TvqDatasourceGroup::ScopeGeneration();
-    if (Kept.Generation != Generation) {
-        Kept.Scopes.clear();
-        Kept.Generation = Generation;
-    }
-    auto It = Kept.Scopes.find(this);
-    if (It == Kept.Scopes.end()) {
-        TKeptScope Scope;
-        FDatasourceGroup->PrependSources(Scope.Sources);
-        if (Parent())
-            Parent()->CollectNameScope(Scope.CTEs, Scope.Sources, true);
-        // A scope whose collection moved the generation is used once, not kept.
-        if (TvqDatasourceGroup::ScopeGeneration() != Generation) {
-            PutBefore(Scope.CTEs, CTEItems);
-            PutBefore(Scope.Sources, Sources);
-            return;
-        }
-        It = Kept.Scopes.insert(this, std::move(Scope));
-    }
-    PutBefore(It->CTEs, CTEItems);
-    PutBefore(It->Sources, Sources);
+    CollectKeptScope(this, CTEItems, Sources,
+                     [](TvqQueryBuilderControlOwner *Owner, TastCTEList &CTEs, TastSourceList &Sources) {
+                         auto *Block = static_cast<TvqUnionSubQuery *>(Owner);
+                         Block->FDatasourceGroup->PrependSources(Sources);
+                         if (Block->Parent())
+                             Block->Parent()->CollectNameScope(CTEs, Sources, true);
+                     });
 }
 
 void TvqUnionSubQuery::CollectVisibleDatasources(QList<TvqDatasource *> &List)

@@ -120,6 +120,12 @@ protected:
 
 private:
     friend class TvqSubQuery;
+    // Owner's name scope, kept for the scope generation once Collect made it (see CollectNameScope), before
+    // the CTEs and sources the lists hold.
+    static void CollectKeptScope(TvqQueryBuilderControlOwner *Owner, TastCTEList &CTEItems,
+                                 TastSourceList &Sources,
+                                 void (*Collect)(TvqQueryBuilderControlOwner *Owner, TastCTEList &CTEs,
+                                                 TastSourceList &Sources));
     // The panel scrolls a box just added into view.
     TvqDatasource *ShowAdded(TvqDatasource *Datasource);
 

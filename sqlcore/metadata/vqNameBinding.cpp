@@ -186,18 +186,119 @@ template <class TTry> void ForEachObjectNamePrefix(TastContextBase *Context, TTr
         }
 }
 
-void RunBinding(TastNodeBase *Node, TastCTEList &VisibleCTEs, TastSourceList &OuterSources,
-                dac::Connection *Connection)
+// The connection a binding of Node reads metadata through: Connection, else that of Node's provider.
+dac::Connection *BindingConnection(TastNodeBase *Node, dac::Connection *Connection)
 {
     if (!Connection)
         if (TvqBaseSQLContext *context = ParseContext(Node->Context()))
             if (TvqBaseMetadataProvider *provider = context->MetadataProvider())
                 Connection = provider->GetConnection();
-    TvqPrepareAndFixupVisitor visitor(Connection);
+    return Connection;
+}
+
+void RunBinding(TastNodeBase *Node, TastCTEList &VisibleCTEs, TastSourceList &OuterSources,
+                dac::Connection *Connection)
+{
+    TvqPrepareAndFixupVisitor visitor(BindingConnection(Node, Connection));
     visitor.Run(Node, VisibleCTEs, OuterSources);
 }
 
+// The places of Indexed that List still holds from From on, as a count: lists in scope are only cut back
+// and appended to, and an entry enters once, so the places still held are a prefix, found by halving.
+template <class T, class TList>
+size_t HeldPrefix(const std::vector<T *> &Indexed, const TList &List, size_t From)
+{
+    const size_t size = size_t(List.size()) - From;
+    auto holds = [&](size_t Count) {
+        return Count == 0 || Indexed[Count - 1] == List[qsizetype(From + Count - 1)];
+    };
+    size_t valid = std::min(Indexed.size(), size);
+    if (holds(valid))
+        return valid;
+    size_t low = 0;
+    size_t high = valid - 1;
+    while (low < high) {
+        const size_t middle = (low + high + 1) / 2;
+        if (holds(middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+// What the keys of identifiers are spelled by in Context: its dialect's case rule, or none without one.
+int KeyRuleOf(const TastContextBase &Context)
+{
+    return Context.HasSyntaxProvider() ? int(Context.GetIdentCaseSens()) : -1;
+}
+
 } // namespace
+
+// The places of CTEs by the keys of their names, each list of places ascending.
+struct TvqCTENames::TKeys
+{
+    TKeys(int Rule, qsizetype From) : Rule(Rule), From(From) {}
+    // KeyRuleOf the context the keys were spelled in.
+    int Rule;
+    // The place of the first CTE entered.
+    qsizetype From;
+    std::unordered_map<QString, std::vector<qsizetype>> Places;
+    // The CTEs entered, and the list of places each went into (null for a CTE without a name).
+    std::vector<TSQLWithClauseItem *> Indexed;
+    std::vector<std::vector<qsizetype> *> Entries;
+
+    void Enter(const TastContextBase &Context, TSQLWithClauseItem *Item, qsizetype Place)
+    {
+        ++vqLookupSteps::GCount;
+        std::vector<qsizetype> *places = nullptr;
+        if (Item->Name) {
+            places = &Places[Context.IdentifierKey(*Item->Name)];
+            places->push_back(Place);
+        }
+        Indexed.push_back(Item);
+        Entries.push_back(places);
+    }
+    // Drops the entries from Count on.
+    void CutTo(size_t Count)
+    {
+        for (size_t i = Count; i < Entries.size(); ++i)
+            if (Entries[i])
+                Entries[i]->pop_back();
+        Entries.resize(std::min(Count, Entries.size()));
+        Indexed.resize(Entries.size());
+    }
+    // The last place below Below of a CTE named by Key; -1 when there is none.
+    qsizetype FindLast(const QString &Key, qsizetype Below) const
+    {
+        ++vqLookupSteps::GCount;
+        const auto It = Places.find(Key);
+        if (It == Places.end())
+            return -1;
+        const auto last = std::lower_bound(It->second.begin(), It->second.end(), Below);
+        return last == It->second.begin() ? -1 : *(last - 1);
+    }
+};
+
+TvqCTENames::TvqCTENames(const TastContextBase &Context, TvqCTEList List)
+    : FList(std::move(List)), FKeys(std::make_unique<TKeys>(KeyRuleOf(Context), 0))
+{
+    for (qsizetype i = 0; i < FList.size(); ++i)
+        FKeys->Enter(Context, FList[i], i);
+}
+
+TvqCTENames::~TvqCTENames() = default;
+
+bool TvqCTENames::Answers(const TastContextBase &Context) const
+{
+    return FKeys->Rule == KeyRuleOf(Context);
+}
+
+void PrepareAndFixupAmong(TastNodeBase *Node, const TvqCTENames &CTEs, const TvqSourceList &OuterSources)
+{
+    TvqPrepareAndFixupVisitor visitor(BindingConnection(Node, nullptr));
+    visitor.Run(Node, CTEs, OuterSources);
+}
 
 int32_t NextParameterNumber()
 {
@@ -327,9 +428,24 @@ void TvqPrepareAndFixupVisitor::UnbindTree(TastNodeBase *Node)
 void TvqPrepareAndFixupVisitor::Run(TastNodeBase *Node, const TvqCTEList &VisibleCTEs,
                                     const TvqSourceList &OuterSources)
 {
+    RunAmong(Node, VisibleCTEs, nullptr, OuterSources);
+}
+
+void TvqPrepareAndFixupVisitor::Run(TastNodeBase *Node, const TvqCTENames &Kept,
+                                    const TvqSourceList &OuterSources)
+{
+    RunAmong(Node, Kept.List(), &Kept, OuterSources);
+}
+
+void TvqPrepareAndFixupVisitor::RunAmong(TastNodeBase *Node, const TvqCTEList &VisibleCTEs,
+                                         const TvqCTENames *Kept, const TvqSourceList &OuterSources)
+{
     UnbindTree(Node);
     FSourceIndex.reset();
     FFarSteps = 0;
+    FGivenCTEs = VisibleCTEs.size();
+    FKeptCTEs = Kept;
+    FMetCTEs.reset();
     FBoundFields = 0;
     FLookedUpFields = 0;
     TvqPrepareAndFixupParam root(nullptr, nullptr);
@@ -538,17 +654,8 @@ void TvqPrepareAndFixupVisitor::BindFromObject(TSQLFromObject *Source, TvqPrepar
     Source->SetMetadataObject(nullptr);
     TSQLDatabaseObject *name = Source->ObjectName.get();
     TastTokenIdentifier *single = name && name->GetCount() == 1 ? IdentifierPart(name, 0) : nullptr;
-    if (single && Scope && context) {
-        const TvqCTEList &ctes = Scope->CTEs();
-        // Each CTE of a long list binds its copy in a scope of all of them: the name is compared with
-        // each by the dialect's rule read once.
-        const TastContextBase::TIdentifierMatch sameName(*context, *single);
-        for (qsizetype i = ctes.size() - 1; i >= 0; --i)
-            if (ctes[i]->Name && sameName(*ctes[i]->Name)) {
-                Source->CTE = ctes[i];
-                break;
-            }
-    }
+    if (single && Scope && context)
+        Source->CTE = FindCTE(Scope->CTEs(), *context, *single);
     if (!Source->CTE && name)
         if (TvqMetadataContainer *container = ContainerOf(context)) {
             TvqMetadataObject *object = single ? container->FindObjectByAltName(single) : nullptr;
@@ -559,6 +666,53 @@ void TvqPrepareAndFixupVisitor::BindFromObject(TSQLFromObject *Source, TvqPrepar
     LoadSourceFields(Source);
     if (name)
         name->SetSource(Source);
+}
+
+TSQLWithClauseItem *TvqPrepareAndFixupVisitor::FindCTE(const TvqCTEList &CTEs, const TastContextBase &Context,
+                                                       const TastTokenIdentifier &Name)
+{
+    // The CTEs the run was given lead the list (no scope cuts it back further); those after them are the
+    // CTEs the run met.
+    const qsizetype given = std::min(FGivenCTEs, CTEs.size());
+    const TastContextBase::TIdentifierMatch sameName(Context, Name);
+    const auto walk = [&](qsizetype From, qsizetype To) -> TSQLWithClauseItem * {
+        for (qsizetype i = To - 1; i >= From; --i) {
+            ++vqLookupSteps::GCount;
+            if (CTEs[i]->Name && sameName(*CTEs[i]->Name))
+                return CTEs[i];
+        }
+        return nullptr;
+    };
+    std::optional<QString> key;
+    const auto keyOf = [&]() -> const QString & {
+        if (!key)
+            key = Context.IdentifierKey(Name);
+        return *key;
+    };
+    if (CTEs.size() - given < TvqCTENames::KFewCTEs) {
+        if (TSQLWithClauseItem *met = walk(given, CTEs.size()))
+            return met;
+    } else if (const qsizetype place = MetCTEs(CTEs, given, Context).FindLast(keyOf(), CTEs.size());
+               place >= 0) {
+        return CTEs[place];
+    }
+    if (!FKeptCTEs || !FKeptCTEs->Answers(Context))
+        return walk(0, given);
+    const qsizetype place = FKeptCTEs->FKeys->FindLast(keyOf(), given);
+    return place >= 0 ? CTEs[place] : nullptr;
+}
+
+TvqCTENames::TKeys &TvqPrepareAndFixupVisitor::MetCTEs(const TvqCTEList &CTEs, qsizetype From,
+                                                       const TastContextBase &Context)
+{
+    const int rule = KeyRuleOf(Context);
+    if (!FMetCTEs || FMetCTEs->Rule != rule || FMetCTEs->From != From)
+        FMetCTEs = std::make_unique<TvqCTENames::TKeys>(rule, From);
+    TvqCTENames::TKeys &keys = *FMetCTEs;
+    keys.CutTo(HeldPrefix(keys.Indexed, CTEs, size_t(From)));
+    for (qsizetype place = From + qsizetype(keys.Indexed.size()); place < CTEs.size(); ++place)
+        keys.Enter(Context, CTEs[place], place);
+    return keys;
 }
 
 void TvqPrepareAndFixupVisitor::BindFromFunction(TSQLFromFunction *Source)
@@ -761,24 +915,8 @@ TvqPrepareAndFixupVisitor::IndexOf(const TvqSourceList &Sources)
         index.Clear();
         index.List = &Sources;
     }
-    // Scopes only cut the list back and append to it, and a source enters it once: the places that
-    // still hold what was indexed are a prefix, found by halving.
-    const size_t indexed = index.Indexed.size();
     const size_t size = size_t(Sources.size());
-    auto holds = [&](size_t Count) { return Count == 0 || index.Indexed[Count - 1] == Sources[Count - 1]; };
-    size_t valid = std::min(indexed, size);
-    if (!holds(valid)) {
-        size_t low = 0;
-        size_t high = valid - 1;
-        while (low < high) {
-            const size_t middle = (low + high + 1) / 2;
-            if (holds(middle))
-                low = middle;
-            else
-                high = middle - 1;
-        }
-        valid = low;
-    }
+    const size_t valid = HeldPrefix(index.Indexed, Sources, 0);
     index.CutTo(valid);
     std::vector<QString> keys; // the keys of one source's fields, its capacity kept for the next
     for (size_t place = valid; place < size; ++place) {

@@ -77,6 +77,29 @@ private:
     TvqSourceList *FSources;
 };
 
+// The CTEs of a scope with their places by the keys of their names, for a scope that many statements are
+// bound in (a query builder's CTEs, each read from subqueries of their own): a name read in them is found
+// among the CTEs at once instead of compared with each. The keys are those of Context's rule; the names
+// must not change while the index is used.
+class TvqCTENames
+{
+public:
+    // Fewer CTEs in scope are compared with a name one by one: an index would cost more than it saves.
+    static constexpr qsizetype KFewCTEs = 64;
+
+    TvqCTENames(const TastContextBase &Context, TvqCTEList List);
+    ~TvqCTENames();
+    const TvqCTEList &List() const { return FList; }
+    // Whether the keys are those of names read in Context.
+    bool Answers(const TastContextBase &Context) const;
+
+private:
+    friend class TvqPrepareAndFixupVisitor;
+    struct TKeys;
+    TvqCTEList FList;
+    std::unique_ptr<TKeys> FKeys;
+};
+
 class TvqPrepareAndFixupVisitor : public TastNodeVisitor
 {
 public:
@@ -85,6 +108,8 @@ public:
 
     // Unbinds Node's tree, then visits it with the given CTEs and outer sources in scope.
     void Run(TastNodeBase *Node, const TvqCTEList &VisibleCTEs, const TvqSourceList &OuterSources);
+    // The same with the CTEs of Kept in scope, found through its index.
+    void Run(TastNodeBase *Node, const TvqCTENames &Kept, const TvqSourceList &OuterSources);
 
     // For Node and every descendant: the Source of every database-object name and column becomes null.
     static void UnbindTree(TastNodeBase *Node);
@@ -98,7 +123,14 @@ protected:
                    TastVisitParam *Param) override;
 
 private:
+    void RunAmong(TastNodeBase *Node, const TvqCTEList &VisibleCTEs, const TvqCTENames *Kept,
+                  const TvqSourceList &OuterSources);
     void BindFromObject(TSQLFromObject *Source, TvqPrepareAndFixupParam *Scope);
+    // The last of CTEs whose name is Name by Context's rule, or null.
+    TSQLWithClauseItem *FindCTE(const TvqCTEList &CTEs, const TastContextBase &Context,
+                                const TastTokenIdentifier &Name);
+    // The index of the CTEs of the list from From on (those the run met), brought up to date with it.
+    TvqCTENames::TKeys &MetCTEs(const TvqCTEList &CTEs, qsizetype From, const TastContextBase &Context);
     void BindFromFunction(TSQLFromFunction *Source);
     void LoadSourceFields(TSQLFromSource *Source);
     void BindColumn(TSQLObjectColumn *Column, TvqPrepareAndFixupParam *Scope);
@@ -136,6 +168,12 @@ private:
     std::unique_ptr<QList<TSQLObjectColumn *>> FAliasColumns;
     std::unique_ptr<QHash<const TSQLFromSource *, TSourceNames>> FSourceNames;
     std::unique_ptr<TSourceIndex> FSourceIndex;
+    // How many CTEs the run was given (they lead the list in scope), with their index when it was given
+    // one (see TvqCTENames); and the index of the CTEs after them, made once a statement meets many of its
+    // own.
+    qsizetype FGivenCTEs = 0;
+    const TvqCTENames *FKeptCTEs = nullptr;
+    std::unique_ptr<TvqCTENames::TKeys> FMetCTEs;
     // Sources walked past the last few by qualified columns; the index is built once they outnumber the
     // scope several times, so that a statement asking for a far source once or twice walks to it.
     qsizetype FFarSteps = 0;
@@ -153,6 +191,9 @@ int MatchObjectName(TastContextBase *Context, const TSQLQualifiedName *Reference
 // The first field named like the column; for a one-part column also by alternate name; -1 when none.
 int FindFieldIndex(TastContextBase *Context, const TSQLQualifiedName *Column,
                    const TvqMetadataFieldsList *Fields);
+
+// PrepareAndFixup of Node with the CTEs of CTEs and OuterSources in scope, the CTEs found through its index.
+void PrepareAndFixupAmong(TastNodeBase *Node, const TvqCTENames &CTEs, const TvqSourceList &OuterSources);
 
 // Installs the binding visitor as the syntax tree's PrepareAndFixup. Containers call it when created.
 void RegisterNameBinding();

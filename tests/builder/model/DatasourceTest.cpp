@@ -561,6 +561,39 @@ TEST_F(Datasource, DerivedTablesRelistInLinearSteps)
     EXPECT_LE(Large, 5 * Small) << Small << " -> " << Large;
 }
 
+// A box over a derived table of n columns takes the subquery's fields: each name it had is looked for
+// among those of its folded spelling, not among all n (n squared steps before). Among many columns, one
+// that leaves the output takes its row along, and one that only changes case keeps its row.
+TEST_F(Datasource, ADerivedTableOfManyColumnsRelistsInLinearSteps)
+{
+    const auto Text = [](const QString &Outer, int Columns) {
+        QStringList Inner;
+        for (int I = 0; I < Columns; ++I)
+            Inner << QStringLiteral("a%1").arg(I);
+        return QStringLiteral("SELECT %1 FROM (SELECT %2 FROM t) q")
+            .arg(Outer, Inner.join(QStringLiteral(", ")));
+    };
+    const auto Steps = [&](int Columns) {
+        const std::uint64_t Before = vqLookupSteps::Count();
+        Builder->SetSQL(Text(QStringLiteral("*"), Columns));
+        const std::uint64_t After = vqLookupSteps::Count();
+        EXPECT_EQ(Datasources().first()->FromSource()->Fields()->GetCount(), Columns);
+        return After - Before;
+    };
+    ExpectLinearSteps(Steps, 200);
+
+    Builder->SetSQL(Text(QStringLiteral("q.a4, q.a5, q.a7"), 20));
+    auto *Derived = dynamic_cast<TvqDatasourceQuery *>(Datasources().first());
+    ASSERT_TRUE(Derived && Derived->SubQuery());
+    TvqSelectList *Inner = Derived->SubQuery()->ActiveUnionSubQuery()->SelectList();
+    Inner->GetItem(5)->SetOutput(false);
+    Inner->GetItem(7)->SetAliasText(QStringLiteral("A7"));
+    FlushPosted();
+    EXPECT_EQ(Sql(),
+              "Select q.a4, q.a7 From (Select a0, a1, a2, a3, a4, a6, a7 As A7, a8, a9, a10, a11, a12, a13, "
+              "a14, a15, a16, a17, a18, a19 From t) q");
+}
+
 // Every box and group listens for a change of dialect, and those of a nesting leave the event in the
 // order they came: each leaves by the slot it was given, found there at once, not by a search from the
 // front past the holes of all that left before it; the holes go with the last, so the boxes of the next

@@ -461,7 +461,8 @@ TEST_F(Links, MovedOuterJoinKeepsTheSameRows)
 
 // A join of n tables loads into n boxes and about n links, writes its text back and goes again: every
 // box, link and change-chain member looked up in a list of the whole join made that n squared, and so did
-// every box looking through every row of the select list for the fields it outputs. The
+// every box looking through every row of the select list for the fields it outputs, and every link of a
+// condition without columns collecting the boxes before its own to take the last. The
 // entries the list searches look at are counted at N and 4N tables: linear is 4 times, about 16 before.
 TEST_F(Links, LongJoinsLoadWriteAndGoInLinearSteps)
 {
@@ -477,6 +478,8 @@ TEST_F(Links, LongJoinsLoadWriteAndGoInLinearSteps)
         {nullptr, " INNER JOIN (t%1 INNER JOIN u%1 ON u%1.k = t%1.k) ON t%1.k = t%2.k"},
         {"t%1.c", " INNER JOIN t%1 ON t%1.k = t%2.k"},
         {nullptr, ", t%1", "t%1.k = t%2.k"},
+        // No column in the condition: each link takes the box before it as its other end.
+        {nullptr, " INNER JOIN t t%1 ON %2 = %2"},
     };
     const auto Text = [](const TCase &Case, int Tables) {
         QStringList Columns{QStringLiteral("t0.c")};

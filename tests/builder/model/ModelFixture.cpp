@@ -50,6 +50,14 @@ void ModelFixture::FlushPosted()
     QCoreApplication::sendPostedEvents();
 }
 
+void ExpectLinearSteps(const std::function<std::uint64_t(int Items)> &Steps, int Small)
+{
+    const std::uint64_t AtSmall = Steps(Small);
+    const std::uint64_t AtLarge = Steps(4 * Small);
+    EXPECT_GT(AtSmall, 0u);
+    EXPECT_LE(AtLarge, 5 * AtSmall) << AtSmall << " -> " << AtLarge;
+}
+
 TvqUnionSubQuery *ModelFixture::Block() const
 {
     return Builder->RootQuery()->ActiveUnionSubQuery();

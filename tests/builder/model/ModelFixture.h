@@ -4,6 +4,8 @@
 #include "builder/model/vqQueryBuilder.h"
 
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -35,6 +37,10 @@ protected:
     std::unique_ptr<TvqBaseSyntaxProvider> Provider;
     std::unique_ptr<TvqQueryBuilder> Builder;
 };
+
+// The steps Steps counts at Small and at four times Small items (vqLookupSteps) grow at most five times:
+// linear in the items, where a search of a whole list per item grows them about sixteen times.
+void ExpectLinearSteps(const std::function<std::uint64_t(int Items)> &Steps, int Small);
 
 // One entry of a table file: "field: value" lines; entries separated by blank lines, "#" comments.
 struct TableEntry

@@ -11,11 +11,14 @@
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/metadata/vqMetadataField.h"
+#include "sqlcore/metadata/vqNameBinding.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
+
+#include <QSet>
 
 namespace {
 
@@ -23,6 +26,54 @@ namespace {
 std::string Names(const TvqMetadataFieldsList *Fields)
 {
     return FieldNames(Fields).join(u',').toStdString();
+}
+
+// The FROM objects of every query that read another CTE than the one of their name, or none though a CTE
+// has it, or one though none has: "name>cte" ("name>-" for none).
+std::string MisreadCTEs(TvqQueryBuilder *Builder)
+{
+    const TvqSubQueriesList &All = Builder->SubQueries();
+    QSet<QString> CTENames;
+    for (int Q = 0; Q < All.GetCount(); ++Q)
+        if (TSQLWithClauseItem *Item = All.GetItem(Q)->CTEItem())
+            CTENames.insert(Item->Name->Text());
+    QStringList Wrong;
+    for (int Q = 0; Q < All.GetCount(); ++Q)
+        for (TvqUnionSubQuery *Union : All.GetItem(Q)->UnionSubQueries()) {
+            QList<TvqDatasource *> Boxes;
+            Union->DatasourceGroup()->CollectDatasources(Boxes);
+            for (TvqDatasource *Box : Boxes) {
+                auto *Object = dynamic_cast<TSQLFromObject *>(Box->FromSource());
+                if (!Object || !Object->ObjectName)
+                    continue;
+                const QString Name = Object->ObjectName->GetItem(0)->Text();
+                const QString Read = Object->CTE && Object->CTE->Name ? Object->CTE->Name->Text() : QString();
+                if (CTENames.contains(Name) ? Read != Name : !Read.isEmpty())
+                    Wrong << Name + u'>' + (Read.isEmpty() ? QStringLiteral("-") : Read);
+            }
+        }
+    return Wrong.join(u' ').toStdString();
+}
+
+// WITH of n CTEs, c0 to cn-1: First is c0's statement, Next that of each other (%1 its number, %2 the one
+// before it, %3 half of it), Main the main query's (%1 the last CTE's number, %2 every CTE named).
+QString WithList(int Count, const char *First, const char *Next, const char *Main)
+{
+    QStringList Items{QStringLiteral("c0 AS (") + QLatin1String(First) + u')'};
+    QStringList Named{QStringLiteral("c0")};
+    for (int I = 1; I < Count; ++I) {
+        Items << QStringLiteral("c%1 AS (").arg(I) +
+                     QString::fromLatin1(Next)
+                         .replace(QStringLiteral("%1"), QString::number(I))
+                         .replace(QStringLiteral("%2"), QString::number(I - 1))
+                         .replace(QStringLiteral("%3"), QString::number(I / 2)) +
+                     u')';
+        Named << QStringLiteral("c%1").arg(I);
+    }
+    return QStringLiteral("WITH ") + Items.join(QStringLiteral(", ")) + u' ' +
+           QString::fromLatin1(Main)
+               .replace(QStringLiteral("%1"), QString::number(Count - 1))
+               .replace(QStringLiteral("%2"), Named.join(QStringLiteral(", ")));
 }
 
 class SubQueries : public ModelFixture
@@ -398,6 +449,111 @@ TEST_F(SubQueries, NestedLevelsBindInLinearSteps)
         EXPECT_GT(Small, 0u) << Case.Name;
         EXPECT_LE(Large, 5 * Small) << Case.Name << ": " << Small << " -> " << Large;
     }
+}
+
+// Long WITH lists, their CTEs read by the main query or by one another: every name read looked for the
+// CTE of its name through the whole list, and every CTE's subquery collected the list anew, n squared
+// steps for n CTEs. The steps are counted at n and 4n CTEs, and every name must read its own CTE.
+TEST_F(SubQueries, LongWithListsLoadInLinearSteps)
+{
+    UseDialect(QStringLiteral("pgsql"));
+    QString Columns40 = QStringLiteral("a0");
+    for (int I = 1; I < 40; ++I)
+        Columns40 += QStringLiteral(", a%1").arg(I);
+    const QByteArray Star = QStringLiteral("SELECT %1 FROM t").arg(Columns40).toLatin1();
+    struct TCase
+    {
+        const char *Name;
+        const char *First;
+        const char *Next;
+        const char *Main;
+        int LastFields;
+    };
+    const TCase Cases[] = {
+        {"each read by the main query", "SELECT a FROM t", "SELECT a FROM t%1", "SELECT c0.a FROM %2", 1},
+        {"each reading the first", "SELECT a, b FROM t", "SELECT a, b FROM c0", "SELECT a, b FROM c%1", 2},
+        {"each joining the one before to the first", "SELECT a, b FROM t",
+         "SELECT x.a, y.b FROM c%2 x JOIN c0 y ON y.a = x.a", "SELECT a, b FROM c%1", 2},
+        {"unions of earlier ones", "SELECT a FROM t",
+         "SELECT a FROM c%2 UNION SELECT a FROM c0 UNION SELECT a FROM c%3", "SELECT a FROM c%1", 1},
+        {"stars over the one before", Star.constData(), "SELECT * FROM c%2", "SELECT * FROM c%1", 40},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const auto Steps = [&](int Count) {
+            const std::uint64_t Before = vqLookupSteps::Count();
+            Builder->SetSQL(WithList(Count, Case.First, Case.Next, Case.Main));
+            const std::uint64_t After = vqLookupSteps::Count();
+            const TvqSubQueriesList &Children = Builder->RootQuery()->ChildSubQueries();
+            EXPECT_EQ(Children.GetCount(), Count);
+            EXPECT_EQ(Children.GetItem(Count - 1)->OutputFields()->GetCount(), Case.LastFields);
+            EXPECT_EQ(MisreadCTEs(Builder.get()), "");
+            Builder->SetSQL(QStringLiteral("SELECT 1"));
+            return After - Before;
+        };
+        ExpectLinearSteps(Steps, 40);
+    }
+}
+
+// A name read among many CTEs finds the CTE of its key by the dialect's rule: quoted as written, else
+// folded to the dialect's case (PostgreSQL lower, Oracle upper; MS SQL without regard to case). So many
+// CTEs stand before the one named that the names are looked up through the index of their names.
+TEST_F(SubQueries, NamesAmongManyCTEsReadByTheDialectsCaseRules)
+{
+    struct TCase
+    {
+        const char *Dialect;
+        const char *Name;
+        const char *Read;
+        bool Reads;
+    };
+    const TCase Cases[] = {
+        {"pgsql", "C", "c", true},      {"pgsql", "\"C\"", "c", false},
+        {"pgsql", "\"c\"", "C", true},  {"pgsql", "\"C\"", "\"C\"", true},
+        {"oracle", "c", "C", true},     {"oracle", "\"c\"", "c", false},
+        {"oracle", "\"C\"", "c", true}, {"oracle", "\"c\"", "\"c\"", true},
+        {"mssql", "c", "C", true},      {"mssql", "[C]", "c", true},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Dialect) + " " + Case.Name + " read as " + Case.Read);
+        UseDialect(QString::fromLatin1(Case.Dialect));
+        QStringList Items;
+        const int Before = int(TvqCTENames::KFewCTEs);
+        for (int I = 0; I < Before; ++I)
+            Items << QStringLiteral("p%1 AS (SELECT 1 AS k FROM t)").arg(I);
+        Items << QStringLiteral("%1 AS (SELECT 2 AS m FROM t)").arg(QLatin1String(Case.Name))
+              << QStringLiteral("q AS (SELECT m FROM %1)").arg(QLatin1String(Case.Read));
+        Builder->SetSQL(QStringLiteral("WITH %1 SELECT m FROM %2, q")
+                            .arg(Items.join(QStringLiteral(", ")), QLatin1String(Case.Read)));
+        const TvqSubQueriesList &Children = Builder->RootQuery()->ChildSubQueries();
+        ASSERT_EQ(Children.GetCount(), Before + 2);
+        TSQLWithClauseItem *Named = Children.GetItem(Before)->CTEItem();
+        QList<TvqDatasource *> Readers = Datasources(Children.GetItem(Before + 1));
+        Readers << Datasources().first();
+        for (TvqDatasource *Reader : Readers) {
+            auto *Object = dynamic_cast<TSQLFromObject *>(Reader->FromSource());
+            ASSERT_TRUE(Object);
+            EXPECT_EQ(Object->CTE == Named, Case.Reads);
+        }
+    }
+}
+
+// A CTE renamed in a long list: the CTEs that read it read it by its new name, and give its fields.
+TEST_F(SubQueries, RenamingACTEOfALongListKeepsItsReaders)
+{
+    UseDialect(QStringLiteral("pgsql"));
+    const int Count = int(TvqCTENames::KFewCTEs) + 4;
+    Builder->SetSQL(WithList(Count, "SELECT 1 AS k", "SELECT * FROM c0", "SELECT * FROM c%1"));
+    TvqSubQuery *First = Builder->RootQuery()->ChildSubQueries().GetItem(0);
+    First->RenameCTE(*Builder->Context()->MakeIdentifier(QStringLiteral("z")));
+    FlushPosted();
+    EXPECT_EQ(MisreadCTEs(Builder.get()), "");
+    const TvqSubQueriesList &Children = Builder->RootQuery()->ChildSubQueries();
+    for (int I = 1; I < Children.GetCount(); ++I)
+        EXPECT_EQ(Names(Children.GetItem(I)->OutputFields()), "k") << I;
+    EXPECT_NE(Sql().find(QStringLiteral("c%1 As (Select * From z)").arg(Count - 1).toStdString()),
+              std::string::npos)
+        << Sql();
 }
 
 // The scope kept for a block follows what changes around it: a box added to or deleted from the main

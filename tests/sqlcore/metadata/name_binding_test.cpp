@@ -1,5 +1,6 @@
 // Name binding on statements parsed in the universal dialect: every column's source and field, CTE
 // fields, ORDER BY aliases and parameter descriptions.
+#include "dialects/generic/vqSQL2003SyntaxProvider.h"
 #include "dialects/generic/vqUniversalSyntaxProvider.h"
 #include "metadata_fixture.h"
 #include "sqlcore/ast/astQualifiedName.h"
@@ -483,6 +484,97 @@ TEST_F(NameBinding, ColumnsFindTheLastSourceTheyName)
         EXPECT_EQ(Columns(c.SQL), c.Expected) << c.SQL.toStdString();
         EXPECT_EQ(PaddedColumns(c.SQL), c.Expected) << Padded(c.SQL).toStdString();
     }
+}
+
+// Which CTE a FROM name reads (SQL:2003 with the case rule of PostgreSQL: a name not quoted is folded to
+// lower case, a quoted one is read as written), among few CTEs and among many (more before those of
+// every WITH, so that the names are found through the index of the CTEs in scope): the last of its key that
+// it sees, a nested WITH's own before those around it, in a WITH those before the CTE it stands in (all of
+// them from a recursive CTE's later members). A statement bound among CTEs handed over with their index
+// (PrepareAndFixupAmong) reads what it reads among them as a plain list.
+TEST_F(NameBinding, FromNamesFindTheCTEsTheyRead)
+{
+    struct TLowerCaseSQL2003 : TvqSQL2003SyntaxProvider
+    {
+        TvqIdentCaseSensitivity GetIdentCaseSens() const override { return icsSensitiveLowerCase; }
+    } sql2003;
+    Context.SetSyntaxProvider(&sql2003);
+    // Each FROM name but dd, with the first field of the CTE it reads after "=" ("-" for none).
+    const auto reads = [&](TastNodeBase *Root) {
+        QStringList result;
+        for (TSQLFromObject *source : All<TSQLFromObject>(Root)) {
+            const QString name = NameText(source->ObjectName.get());
+            const TvqMetadataFieldsList *fields = source->CTE ? source->CTE->ResultFields() : nullptr;
+            if (name != QLatin1String("dd"))
+                result << name + u'=' +
+                              (fields && fields->Count() > 0 ? NameText(fields->GetField(0)->Name())
+                                                             : QStringLiteral("-"));
+        }
+        return result.join(u' ').toStdString();
+    };
+    const auto padded = [](QString SQL) {
+        QStringList pads;
+        for (int i = 0; i < TvqCTENames::KFewCTEs; ++i)
+            pads << QStringLiteral("p%1 as (select k from dd)").arg(i);
+        return SQL.replace(QStringLiteral("with "),
+                           QStringLiteral("with ") + pads.join(QStringLiteral(", ")) + QStringLiteral(", "));
+    };
+    struct Case
+    {
+        QString SQL;
+        std::string Expected;
+    } cases[] = {
+        {QStringLiteral("with x as (select cid from a), x as (select nm from t) select 1 from x"),
+         "a=- t=- x=nm"},
+        {QStringLiteral("with y as (select cid from x), x as (select nm from t) select 1 from y"),
+         "x=- t=- y=cid"},
+        {QStringLiteral("with x as (select cid from a), y as (select nm from t, x) select 1 from y, x"),
+         "a=- t=- x=cid y=nm x=cid"},
+        {QStringLiteral("with r as (select cid from a union all select cid from r) select 1 from r"),
+         "a=- r=cid r=cid"},
+        {QStringLiteral("with X as (select cid from a) select 1 from x"), "a=- x=cid"},
+        {QStringLiteral("with \"X\" as (select cid from a) select 1 from x"), "a=- x=-"},
+        {QStringLiteral("with \"x\" as (select cid from a) select 1 from X"), "a=- X=cid"},
+        {QStringLiteral("with x as (select cid from a) select 1 from \"X\""), "a=- X=-"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(reads(Bind(c.SQL).get()), c.Expected) << c.SQL.toStdString();
+        EXPECT_EQ(reads(Bind(padded(c.SQL)).get()), c.Expected) << padded(c.SQL).toStdString();
+    }
+
+    // A WITH of a CTE's own (made by hand: SQL:2003 reads none there) comes before the CTEs around it.
+    for (const bool many : {false, true}) {
+        const QString outer =
+            QStringLiteral("with x as (select cid from a), y as (select k from dd) select 1 from x, y");
+        auto statement = Context.ParseSelectStatement(many ? padded(outer) : outer);
+        auto inner = Context.ParseSelectStatement(QStringLiteral("select nm from x"));
+        inner->With.reset(WithOne(QStringLiteral("x"), {},
+                                  Context.ParseSelectStatement(QStringLiteral("select nm from t"))));
+        All<TSQLWithClauseItem>(statement.get()).back()->Statement.reset(std::move(inner));
+        statement->Fixup(nullptr);
+        EXPECT_EQ(reads(statement.get()), "a=- t=- x=nm x=cid y=nm") << many;
+    }
+
+    auto kept = Bind(padded(QStringLiteral("with x as (select cid from a), x as (select nm from t), \"Y\" as "
+                                           "(select k from dd) select 1 from dd")));
+    TastCTEList list;
+    for (TSQLWithClauseItem *item : All<TSQLWithClauseItem>(kept.get()))
+        list << item;
+    const TvqCTENames names(Context, list);
+    const Case parts[] = {
+        {QStringLiteral("select 1 from x"), "x=nm"},
+        {QStringLiteral("select 1 from y, \"Y\""), "y=- Y=k"},
+        {QStringLiteral("with x as (select cid from c) select 1 from x"), "c=- x=cid"},
+    };
+    for (const Case &c : parts) {
+        auto part = Context.ParseSelectStatement(c.SQL);
+        TastSourceList outer;
+        part->PrepareAndFixup(list, outer, nullptr);
+        EXPECT_EQ(reads(part.get()), c.Expected) << c.SQL.toStdString();
+        PrepareAndFixupAmong(part.get(), names, outer);
+        EXPECT_EQ(reads(part.get()), c.Expected) << c.SQL.toStdString() << " among the indexed CTEs";
+    }
+    Context.SetSyntaxProvider(&Provider);
 }
 
 // Columns naming each of n sources each walked the sources in scope from the last to their own: n
