@@ -97,6 +97,20 @@ qint64 idValue(double id)
     return qint64(std::llround(id));
 }
 
+double findSavedQuery(dac::Connection &c, const QString &nome, double idConexao)
+{
+    double id = 0;
+    dac::Query find(c);
+    find.setSql(SavedQueryByNameSql);
+    find.setParam(QStringLiteral("NOME"), nome);
+    find.setParam(QStringLiteral("ID_CONEXAO"), idValue(idConexao));
+    find.open();
+    while (find.next())
+        if (find.value(QStringLiteral("NOME")).toString() == nome)
+            id = find.value(QStringLiteral("ID")).toDouble();
+    return id;
+}
+
 // Runs one write in a transaction of its own and commits it.
 template <typename Fn> void inTransaction(dac::Connection &connection, Fn &&write)
 {
@@ -355,21 +369,17 @@ QList<SavedQuery> AccountStore::savedQueries(double idConexao)
     return list;
 }
 
+double AccountStore::savedQueryId(const QString &nome, double idConexao)
+{
+    return findSavedQuery(connection(), nome, idConexao);
+}
+
 double AccountStore::saveQuery(const SavedQuery &query)
 {
     dac::Connection &c = connection();
     double id = 0;
     inTransaction(c, [&] {
-        {
-            dac::Query find(c);
-            find.setSql(SavedQueryByNameSql);
-            find.setParam(QStringLiteral("NOME"), query.nome);
-            find.setParam(QStringLiteral("ID_CONEXAO"), idValue(query.idConexao));
-            find.open();
-            while (find.next())
-                if (find.value(QStringLiteral("NOME")).toString() == query.nome)
-                    id = find.value(QStringLiteral("ID")).toDouble();
-        }
+        id = findSavedQuery(c, query.nome, query.idConexao);
         dac::Query write(c);
         if (id > 0) {
             write.setSql(SavedQueryUpdateSql);

@@ -89,6 +89,8 @@ public:
 
     // The profile's saved queries, oldest first (SavedQueriesSql).
     QList<SavedQuery> savedQueries(double idConexao);
+    // The ID of the profile's saved query of exactly that name (case and blanks count), or 0.
+    double savedQueryId(const QString &nome, double idConexao);
     // Saves a query under its name for the profile: the saved query of exactly that name (case
     // counts) is rewritten, or a new one is added (SavedQueryByNameSql). Returns its ID.
     double saveQuery(const SavedQuery &query);

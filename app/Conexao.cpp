@@ -12,7 +12,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <cmath>
 
@@ -140,6 +139,7 @@ void TFConexao::Button1Click()
         open = m_main.findProfileWindow(id);
     if (open) {
         m_main.showQueryWindow(open);
+        accept();
         return;
     }
 
@@ -185,14 +185,9 @@ void TFConexao::Button1Click()
 
 bool TFConexao::confirmOverwrite(const QString &name)
 {
-    QMessageBox box(
-        QMessageBox::Question, QStringLiteral("Confirmação"),
-        QStringLiteral("Já Existe uma Conexão Chamada \"%1\". Deseja Substituir os Dados Dela?").arg(name),
-        QMessageBox::Yes | QMessageBox::No, this);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return TFQB::confirmSimNao(
+        this,
+        QStringLiteral("Já Existe uma Conexão Chamada \"%1\". Deseja Substituir os Dados Dela?").arg(name));
 }
 
 void TFConexao::finishConnecting(QObject *window)

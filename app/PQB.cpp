@@ -42,6 +42,10 @@ QListWidget *newGroupList(QWidget *parent)
     list->setWordWrap(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setFrameShape(QFrame::NoFrame);
+    // An item whose caption changes is repainted only within its new size: a shorter caption would
+    // leave the end of the old one on the screen.
+    QObject::connect(list->model(), &QAbstractItemModel::dataChanged, list->viewport(),
+                     qOverload<>(&QWidget::update));
     return list;
 }
 
@@ -433,6 +437,13 @@ bool TFQB::saveQuery(TFQBuilder *window)
         return false;
     if (name == QStringLiteral("Informe o Nome") || name.trimmed().isEmpty())
         throw EAppError(QStringLiteral("Nome Inválido..."));
+    // The name is a saved query's identity: another query of that name would be lost in silence. The
+    // window's own query, saved again under its caption, is not asked about.
+    const bool ownQuery = !caption.contains(QStringLiteral("Conexão - [")) && name == caption;
+    if (!ownQuery && m_store.savedQueryId(name, window->ConnectionID) > 0 &&
+        !confirmSimNao(
+            this, QStringLiteral("Já Existe uma Query com o Nome \"%1\". Deseja Substituí-la ?").arg(name)))
+        return false;
     SavedQuery query;
     query.nome = name;
     query.idConexao = window->ConnectionID;
@@ -454,6 +465,16 @@ bool TFQB::saveQuery(TFQBuilder *window)
     if (!layoutError.isEmpty())
         throw EAppError(layoutError + QStringLiteral(" (Query Salva Somente com o SQL)"));
     return true;
+}
+
+bool TFQB::confirmSimNao(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmação"), question,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool TFQB::confirmCloseWindows()

@@ -69,8 +69,11 @@ public:
     void SpeedButton5Click(); // run as a batch
     void SpeedButton6Click(); // cancel the run
     void SpeedButton8Click(); // save the query
-    // Saves a window's query under a name asked for; false when the user cancels the name.
+    // Saves a window's query under a name asked for; false when the user cancels the name or keeps
+    // another saved query of that name.
     bool saveQuery(TFQBuilder *window);
+    // Asks the question with the buttons "Sim" and "Não" ("Não" the default); true on "Sim".
+    static bool confirmSimNao(QWidget *parent, const QString &question);
     // Asks, window by window, about each open window's unsaved work; false when the user cancels.
     bool confirmCloseWindows();
     // Click on a "Conexões" item: fill the connection dialog from that profile and show it.

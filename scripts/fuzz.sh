@@ -29,7 +29,9 @@ if [ -z "$build" ]; then
   grep -qs '^LUMORA_FUZZ:BOOL=ON' "$root/build-test/CMakeCache.txt" && build=$root/build-test
 fi
 work=${LUMORA_FUZZ_DIR:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/lumora-fuzz}
-limits=(-max_len=4096 -timeout=5 -rss_limit_mb=2048)
+# Under the sanitizers the seeds peak at about 520 MB and the widest statements of 4 KB the builder takes at
+# about 810 MB: an input that takes more is a finding (one whose "*" expanded without a bound took gigabytes).
+limits=(-max_len=4096 -timeout=5 -rss_limit_mb=1024)
 
 build_targets() {
   # A folder configured already (the test command's build-test, made with -DLUMORA_FUZZ=ON) is only

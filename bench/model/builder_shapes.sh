@@ -28,9 +28,21 @@
 #                 FROM t t0 (N levels of scalar subqueries in the select list, each reading t0)
 #   star          WITH c0 AS (SELECT a0, ..., a199 FROM t) SELECT * FROM c0 x0, c0 x1, ... (N copies of the CTE)
 #   starchain     WITH c0 AS (SELECT a0, ..., a199 FROM t), c1 AS (SELECT * FROM c0), ... SELECT * FROM cN-1
+#   stardouble    WITH c0 AS (SELECT a0, ..., a9 FROM t), c1 AS (SELECT * FROM c0 x, c0 y), ... SELECT * FROM cN
+#                 (each level doubles the fields: 10 * 2^N)
+#   startwo       WITH c0 AS (SELECT a0, ..., a79 FROM t), c1 AS (SELECT * FROM c0 x0, ..., c0 x119)
+#                 SELECT * FROM c1 y0, ..., c1 yN-1 (9,600 fields a copy)
+#   starwide      stardouble's CTEs to c10 (10,240 fields), then d0 AS (SELECT * FROM c10), ... dN-1 AS (SELECT *
+#                 FROM c10) SELECT * FROM dN-1
 repeat() { local s=$1 n=$2 out=; for ((i = 0; i < n; i++)); do out+=$s; done; printf '%s' "$out"; }
 # The CTE of 200 columns that star and starchain expand.
 columns200() { local i t="WITH c0 AS (SELECT a0"; for ((i = 1; i < 200; i++)); do t+=", a$i"; done; printf '%s FROM t)' "$t"; }
+# The CTEs of stardouble: c0 of 10 columns, then N levels each joining the one before to itself.
+doubling() {
+  local i t="WITH c0 AS (SELECT a0, a1, a2, a3, a4, a5, a6, a7, a8, a9 FROM t)"
+  for ((i = 1; i <= $1; i++)); do t+=", c$i AS (SELECT * FROM c$((i - 1)) x, c$((i - 1)) y)"; done
+  printf '%s' "$t"
+}
 builder_text() {
   local shape=$1 n=$2 t i
   case $shape in
@@ -83,6 +95,16 @@ builder_text() {
     starchain) t=$(columns200)
       for ((i = 1; i < n; i++)); do t+=", c$i AS (SELECT * FROM c$((i - 1)))"; done
       t+=" SELECT * FROM c$((n - 1))" ;;
+    stardouble) t=$(doubling "$n")" SELECT * FROM c$n" ;;
+    startwo) t="WITH c0 AS (SELECT a0"
+      for ((i = 1; i < 80; i++)); do t+=", a$i"; done
+      t+=" FROM t), c1 AS (SELECT * FROM c0 x0"
+      for ((i = 1; i < 120; i++)); do t+=", c0 x$i"; done
+      t+=") SELECT * FROM c1 y0"
+      for ((i = 1; i < n; i++)); do t+=", c1 y$i"; done ;;
+    starwide) t=$(doubling 10)
+      for ((i = 0; i < n; i++)); do t+=", d$i AS (SELECT * FROM c10)"; done
+      t+=" SELECT * FROM d$((n - 1))" ;;
     *) echo "unknown shape $shape" >&2; return 2 ;;
   esac
   printf '%s\n' "$t"

@@ -11,8 +11,14 @@
 #   union    a union of 3,000 members: its count and the time of one round trip (the best of 3).
 #   munmap   the munmap calls of one warm round trip of that union, with its user and system time (strace
 #            and GNU time; the passes of --repeat 20 less a run without them, over twenty).
+#   faults   the minor page faults of one warm round trip, with its user and system time (GNU time, counted as
+#            munmap counts), of the star statement of the star section and of that union; with
+#            BEFORE=BUILD_DIR those of that build beside them (target: at most 1,500).
 #   star     SELECT * over 342 copies of a CTE of 200 columns (a 4 KB statement) and over chains of 10 and 40
-#            SELECT * CTEs: the counts and the instructions per expanded field (MS SQL).
+#            SELECT * CTEs: the counts and the instructions per expanded field (MS SQL); then the peak memory
+#            and CPU time of one sql_corpus --builder run (GNU time) of those and of the stars that expand
+#            without a bound (stardouble 16, startwo 250, starwide 60; refused) beside a doubling chain of
+#            2,560 fields (target: each at most 512 MB and 3 s).
 #   slowest  every builder shape and every shape of growth.sh (bench/corpus/shapes.sh) at the most pieces
 #            whose text fits in 4 KB: the slowest by count, with the time of one round trip, the best of 5
 #            (target: none over 10 ms; a busy machine makes the times longer, not the counts).
@@ -40,7 +46,7 @@ set -euo pipefail
 bench_setup_callgrind "builder_targets.sh BUILD_DIR" "${1:-}"
 . "$(dirname "$0")/builder_shapes.sh"
 . "$root/bench/corpus/shapes.sh"
-sections=${SECTIONS:-growth union munmap star slowest fresh parser lists}
+sections=${SECTIONS:-growth union munmap faults star slowest fresh parser lists}
 dialect=${DIALECT:-universal}
 export program work dialect
 
@@ -118,6 +124,17 @@ chains() {
     printf "\n" }'
 }
 export -f growth slow pieces_within steps chains
+# trip FILE DIALECT PROGRAM: the minor page faults, user and system time (ms) of one warm round trip of FILE.
+trip() {
+  local file=$1 d=$2 p=$3 r f0 u0 s0 f1 u1 s1
+  for r in 0 20; do
+    /usr/bin/time -f '%R %U %S' -o "$file.$r.time" "$p" --builder --dialect "$d" --repeat $r "$file" >/dev/null
+  done
+  read -r f0 u0 s0 <"$file.0.time"
+  read -r f1 u1 s1 <"$file.20.time"
+  awk -v f0="$f0" -v u0="$u0" -v s0="$s0" -v f1="$f1" -v u1="$u1" -v s1="$s1" \
+    'BEGIN { printf "%7.0f page faults, %5.1f ms user and %5.1f ms system time", (f1 - f0) / 20, (u1 - u0) * 50, (s1 - s0) * 50 }'
+}
 
 for section in $sections; do
   case $section in
@@ -157,6 +174,20 @@ for section in $sections; do
       awk -v a="$(calls 0)" -v b="$(calls 20)" -v u0="$u0" -v s0="$s0" -v u1="$u1" -v s1="$s1" \
         'BEGIN { printf "%.1f munmap calls a round trip, %.1f ms user and %.1f ms system time %s\n", (b - a) / 20, (u1 - u0) * 50, (s1 - s0) * 50, ((b - a) / 20 <= 8 ? "" : "OVER 8") }'
       ;;
+    faults)
+      echo "== minor page faults of a warm round trip${BEFORE:+ against $BEFORE} (target: at most 1,500)"
+      [ -x /usr/bin/time ] || { echo "GNU time is needed" >&2; exit 2; }
+      builder_text star 342 >"$work/f.star.sql"
+      builder_text unions 3000 >"$work/f.unions.sql"
+      for shape in star unions; do
+        d=$(dialect_of "$shape")
+        now=$(trip "$work/f.$shape.sql" "$d" "$program")
+        printf '%-6s %-9s %s %s\n' "$shape" "$d" "$now" \
+          "$(awk -v n="$now" 'BEGIN { print (n + 0 <= 1500 ? "" : "OVER 1,500") }')"
+        [ -z "${BEFORE:-}" ] ||
+          printf '  before %9s %s\n' '' "$(trip "$work/f.$shape.sql" "$d" "$BEFORE/bench/corpus/sql_corpus")"
+      done
+      ;;
     star)
       echo "== star expansion over a CTE of 200 columns (target: the 4 KB statement at most 166 M instructions)"
       builder_text star 342 >"$work/star.sql"
@@ -169,6 +200,17 @@ for section in $sections; do
       b=$(count "$work/chain40.sql" --dialect mssql)
       awk -v a="$a" -v b="$b" -v l="$(loaded "$work/chain40.sql")" \
         'BEGIN { printf "starchain 10 -> 40 CTEs: %13.0f -> %13.0f instructions, %6.0f a field of the CTEs added %s\n", a, b, (b - a) / (30 * 200), (l == "ok" ? "" : l) }'
+      [ -x /usr/bin/time ] || { echo "GNU time is needed" >&2; exit 2; }
+      for s in "star 342" "starchain 40" "stardouble 8" "stardouble 16" "startwo 250" "starwide 60"; do
+        read -r shape n <<<"$s"
+        f="$work/x.$shape.$n.sql"
+        builder_text "$shape" "$n" >"$f"
+        /usr/bin/time -f '%M %U %S' -o "$f.time" "$program" --builder --dialect mssql "$f" >"$f.out" || true
+        read -r kb user sys <"$f.time"
+        awk -v s="$shape" -v n="$n" -v b=$(($(wc -c <"$f") - 1)) -v kb="$kb" -v c="$(awk -v u="$user" -v y="$sys" 'BEGIN { print u + y }')" \
+          -v l="$(grep -q '"ok":true' "$f.out" && echo loaded || echo refused)" \
+          'BEGIN { printf "%-10s %3d: %5d bytes, %-7s %7.1f MB %5.2f s of CPU %s\n", s, n, b, l, kb / 1024, c, (kb <= 512 * 1024 && c <= 3 ? "" : "OVER") }'
+      done
       ;;
     slowest)
       echo "== the slowest statements under 4 KB, by instructions (target: none over 10 ms)"

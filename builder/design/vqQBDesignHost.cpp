@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 TvqDesignHost::TvqDesignHost(TvqQueryBuilder *Builder, QObject *Parent)
     : QObject(Parent), FBuilder(Builder), FDragController(std::make_unique<TvqDragController>())
@@ -381,9 +382,11 @@ void TvqDesignHost::Sync()
         if (!FSyncAgain)
             break;
     }
-    // Tabs in the builder's order, the active subquery's in front; lines and bars follow the boxes.
+    // Tabs in the builder's order, the active subquery's in front; lines and bars follow the boxes. The
+    // tabs brought in line leave a node the user picked in the tree selected.
     if (FPageControl) {
         const QSignalBlocker Block(FPageControl.data());
+        const QScopedValueRollback<bool> Aligning(FAligningTabs, true);
         FBuilder->UpdateSubQueryTabs();
         if (TvqSubQuery *Active = FBuilder->ActiveSubQuery())
             if (auto *Tab = dynamic_cast<TvqQueryTabSheet *>(Active->GetTabSheet()))
@@ -488,6 +491,7 @@ void TvqDesignHost::PopupOver(TvqNodeControl *Control, QPoint ScreenPoint)
 
 void TvqDesignHost::SelectInStructureTree(TvqQueryBuilderControlOwner *Node, int Row)
 {
-    if (FStructureTree && FBuilder->TreeOptions()->TreeVisible())
+    if (FStructureTree && FBuilder->TreeOptions()->TreeVisible() &&
+        !(FAligningTabs && FStructureTree->ShowsPick()))
         FStructureTree->SelectNode(Node, Row);
 }

@@ -199,4 +199,6 @@ private:
     std::function<void(TvqQueryBuilder *)> FPreviousActiveSubQueryChanged;
     bool FSyncing = false;
     bool FSyncAgain = false;
+    // Sync is bringing the tabs in line: the parts they show are not the user's next step.
+    bool FAligningTabs = false;
 };

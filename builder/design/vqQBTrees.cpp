@@ -261,11 +261,12 @@ void TvqTreeViewQueryStructure::Rebuild()
                 Node->setExpanded(*It);
         Watch(NodeOwner(Node));
     }
-    // The node the user is picking stays. Otherwise the selection lies in the part the user works on:
-    // the node selected when it is inside the active SELECT, else that SELECT's node (its subquery's when
-    // a subquery of one SELECT shows the contents directly).
+    // The node the user picked stays while it is there. Otherwise the selection lies in the part the user
+    // works on: the node selected when it is inside the active SELECT, else that SELECT's node (its
+    // subquery's when a subquery of one SELECT shows the contents directly).
     QTreeWidgetItem *Current = Selected ? Nodes.value(*Selected) : nullptr;
-    if (!FPicking || !Current) {
+    if (!FPicked || !Current) {
+        FPicked = false;
         QTreeWidgetItem *Part = nullptr;
         if (TvqSubQuery *Query = B->ActiveSubQuery()) {
             if (TvqUnionSubQuery *Block = Query->ActiveUnionSubQuery())
@@ -285,6 +286,7 @@ void TvqTreeViewQueryStructure::SelectNode(TvqQueryBuilderControlOwner *Owner, i
 {
     if (FPicking)
         return;
+    FPicked = false;
     BeginUpdate();
     const QList<QTreeWidgetItem *> Nodes = GetAllNodes();
     if (Row > 0) {
@@ -317,6 +319,7 @@ void TvqTreeViewQueryStructure::SelectionChanged()
         return;
     // The parts brought up would select their own nodes; the node the user picked stays.
     const QScopedValueRollback<bool> Picking(FPicking, true);
+    FPicked = true;
     auto ShowBlock = [B](TvqUnionSubQuery *Block) {
         if (!Block || !Block->SubQuery())
             return;

@@ -56,13 +56,15 @@ public:
     ~TvqTreeViewQueryStructure() override;
     void BeginUpdate();
     void EndUpdate();
-    // All nodes again, expansion kept for nodes that stand for the same model nodes. The node the user is
-    // picking stays selected; any other selection stays only inside the active SELECT, and that SELECT's
-    // node is selected when it was elsewhere or is gone.
+    // All nodes again, expansion kept for nodes that stand for the same model nodes. The node the user
+    // picked stays selected while it is there; any other selection stays only inside the active SELECT,
+    // and that SELECT's node is selected when it was elsewhere or is gone.
     void Rebuild();
     // Selects the node of Owner, else of its nearest model ancestor that has one. Row > 0: for a select
     // list, the field node of that grid row when the row has one.
     void SelectNode(TvqQueryBuilderControlOwner *Owner, int Row = 0);
+    // The node selected is the one the user picked, not one the builder chose.
+    bool ShowsPick() const { return FPicked; }
     static TvqQueryBuilderControlOwner *NodeOwner(const QTreeWidgetItem *Node);
 
 protected:
@@ -84,6 +86,8 @@ private:
     int FUpdateCount = 0;
     // The user's pick of a node is being followed: the model's own selections wait.
     bool FPicking = false;
+    // A rebuild keeps the user's pick while it is there.
+    bool FPicked = false;
     // The model nodes shown with their free-notification slots, and those freed since the last rebuild.
     QHash<const TvqQueryBuilderControlOwner *, int> FWatched;
     QSet<const TvqQueryBuilderControlOwner *> FGone;

@@ -439,6 +439,8 @@ void TvqDatasource::SetSourceFields(const TvqMetadataFieldsList *Fields)
 {
     if (!FSource || IsDestroying())
         return;
+    if (TvqQueryBuilder *B = Builder(); B && Fields)
+        B->TakeFields(Fields->GetCount());
     vqInUpdate(this, [&] {
         FSource->SetFields(Fields);
         // The box's rows held the fields just replaced: it lists the new ones at once.

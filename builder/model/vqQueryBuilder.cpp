@@ -23,6 +23,7 @@
 #include "sqlcore/common/vqEvents.h"
 #include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
+#include "sqlcore/metadata/vqNameBinding.h"
 #include "sqlcore/nodes/sqlFrom.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
@@ -264,6 +265,7 @@ void TvqQueryBuilder::SetSQL(const QString &Text)
         }
         FLoadingSQL = false;
     }
+    FAcceptedSQL = New;
     RequestFreeQueuedControls();
 }
 
@@ -467,13 +469,73 @@ void TvqQueryBuilder::QueryChanged()
     if (Allow) {
         if (!FSettingSQL)
             SetSleeping(false);
+        const std::unique_ptr<TSQLSelectStatement> Before = std::move(FQueryStatement);
         InvalidateQueryStatement();
+        FFieldsTaken = 0;
+        CheckEditedStatement(Before.get());
         if (FNothingAsRead && !FLoadingSQL && !IsEmptySelectStatement(GetQueryStatement()))
             FNothingAsRead = false;
         DoSQLUpdated();
     } else if (FSleeping) {
         QCoreApplication::postEvent(this, new QEvent(ClearAfterRefusedWakeEvent));
     }
+}
+
+void TvqQueryBuilder::CheckEditedStatement(TSQLSelectStatement *Before)
+{
+    // A loaded text was bound whole before the model took it; the empty design expands to nothing.
+    if (FLoadingSQL || FSettingSQL || FSleeping || !SyntaxProvider())
+        return;
+    if (auto *Own = NodeCast<TSQLSelectStatement>(FRootQuery->GetASTNode());
+        !Own || IsEmptySelectStatement(Own))
+        return;
+    try {
+        RebuildQueryStatement();
+    } catch (const EvqSQLError &E) {
+        FQueryStatement.reset();
+        RefuseEdit(E, Before);
+    } catch (const std::exception &) {
+        // Any other error of binding is raised where the statement is asked for, as it was.
+        FQueryStatement.reset();
+    }
+}
+
+void TvqQueryBuilder::RefuseEdit(const EvqSQLError &Error)
+{
+    RefuseEdit(Error, FQueryStatement.get());
+}
+
+void TvqQueryBuilder::RefuseEdit(const EvqSQLError &Error, TSQLSelectStatement *Before)
+{
+    // The model cannot be read back in the middle of the edit's own calls: that waits for the next message.
+    if (!FLoadingSQL && !FUndoPending) {
+        if (Before)
+            FAcceptedSQL =
+                IsEmptySelectStatement(Before) ? QString() : Before->GetSQL(FContext->ExpandedSQLBuilder());
+        FUndoPending = true;
+        QCoreApplication::postEvent(this, new QEvent(UndoRefusedEditEvent));
+    }
+    throw Error;
+}
+
+void TvqQueryBuilder::TakeFields(qsizetype Count)
+{
+    if (FLoadingSQL)
+        return;
+    FFieldsTaken += Count;
+    // Twice the bound: a change delivered in steps gives some lists their fields more than once.
+    if (FFieldsTaken > 2 * kMaxBoundFields)
+        RefuseEdit(vqTooManyBoundFieldsError());
+}
+
+void TvqQueryBuilder::UndoRefusedEdit()
+{
+    if (!FUndoPending || FDestroying)
+        return;
+    FUndoPending = false;
+    const std::unique_ptr<TvqLayoutItem> Snapshot = TvqLayout::Capture(FRootQuery.get());
+    RestoreAfterFailedLoad(FAcceptedSQL, Snapshot.get(), false, QString());
+    RequestFreeQueuedControls();
 }
 
 void TvqQueryBuilder::DoSQLUpdated()
@@ -548,6 +610,7 @@ void TvqQueryBuilder::SetSleepingSQL(const QString &Text)
     if (Text == FSleepingSQL)
         return;
     FSettingSQL = true;
+    FAcceptedSQL.clear();
     vqInUpdate(this, [&] {
         // Clearing always changes the root query, whose delivery at the bracket's close reports the
         // new text once.
@@ -675,12 +738,14 @@ bool TvqQueryBuilder::event(QEvent *Event)
 {
     const QEvent::Type Type = Event->type();
     if (Type != ClearAfterRefusedWakeEvent && Type != FreeQueuedControlsEvent &&
-        Type != ReraiseThreadExceptionEvent)
+        Type != ReraiseThreadExceptionEvent && Type != UndoRefusedEditEvent)
         return QObject::event(Event);
     // Nothing may leave a Qt event handler: failures go to the error sink.
     try {
         if (Type == ClearAfterRefusedWakeEvent)
             ClearAfterRefusedWake();
+        else if (Type == UndoRefusedEditEvent)
+            UndoRefusedEdit();
         else if (Type == FreeQueuedControlsEvent)
             FreeQueuedControls();
         else

@@ -78,6 +78,7 @@ public:
     static constexpr QEvent::Type ClearAfterRefusedWakeEvent = QEvent::Type(QEvent::User + 1);
     static constexpr QEvent::Type FreeQueuedControlsEvent = QEvent::Type(QEvent::User + 2);
     static constexpr QEvent::Type ReraiseThreadExceptionEvent = QEvent::Type(QEvent::User + 3);
+    static constexpr QEvent::Type UndoRefusedEditEvent = QEvent::Type(QEvent::User + 4);
 
     explicit TvqQueryBuilder(QObject *Parent = nullptr);
     ~TvqQueryBuilder() override;
@@ -139,6 +140,14 @@ public:
     TvqQueryStatistics *GetQueryStatistics();
     void QueryChanged();
     void DoSQLUpdated();
+    // An edit after which the statement would give more fields than one binding may (kMaxBoundFields) is
+    // refused: its work stops with Error, and after the current message the model is read back from the
+    // last text let through, its boxes where they stand. While a text loads, Error alone is raised: SetSQL
+    // puts back the model it replaced.
+    [[noreturn]] void RefuseEdit(const EvqSQLError &Error);
+    // Counts fields that a change being delivered gives a list of the model, and refuses the change
+    // (RefuseEdit) once they pass twice kMaxBoundFields, before its statement can be checked whole.
+    void TakeFields(qsizetype Count);
     void ClearQuery();
     void ResetQuery();
     std::unique_ptr<TastTokenIdentifier> GenerateQueryName();
@@ -177,7 +186,7 @@ public:
     void UnregisterSubQuery(TvqSubQuery *Query);
     const TvqSubQueriesList &SubQueries() const { return FSubQueries; }
     // Gives the subqueries the order of Order, the order of their tabs (a saved layout's); the others
-    // keep their places.
+    // keep their places, and the root query stays first.
     void OrderSubQueries(const QList<TvqSubQuery *> &Order);
     TvqSubQuery *ActiveSubQuery() const { return FActiveSubQuery; }
     // Null makes the root query active.
@@ -362,6 +371,11 @@ private:
     void AppearanceChanged(TObject *Sender);
     void FieldsListOptionsChanged(TObject *Sender);
     void ClearAfterRefusedWake();
+    // The statement of an edited model, bound anew and kept; an edit it refuses is undone (RefuseEdit),
+    // Before being the model's statement as it was.
+    void CheckEditedStatement(TSQLSelectStatement *Before);
+    [[noreturn]] void RefuseEdit(const EvqSQLError &Error, TSQLSelectStatement *Before);
+    void UndoRefusedEdit();
     void FreeQueuedControls();
     void DoActiveSubQueryChanging();
     void DoActiveSubQueryChanged();
@@ -416,6 +430,11 @@ private:
     bool FLoadingSQL = false;
     // The last text set selected nothing (PostgreSQL's bare SELECT, a "*" of no table): see IsEmptyQuery.
     bool FNothingAsRead = false;
+    // The text of the model last let through, where FQueryStatement does not hold it (after a load): a
+    // refused edit is undone to it.
+    QString FAcceptedSQL;
+    qsizetype FFieldsTaken = 0;
+    bool FUndoPending = false;
     QString FSleepingSQL;
     QString FLayoutXMLError;
     // The row the notice shown is about, or null.

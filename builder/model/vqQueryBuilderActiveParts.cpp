@@ -52,7 +52,12 @@ void TvqQueryBuilder::SetActiveSubQuery(TvqSubQuery *Query)
         if (Query->ActiveUnionSubQuery())
             Query->ShowActiveUnionSubQuery();
     }
-    SelectInStructureTree(FActiveSubQuery);
+    // The tree shows the SELECT the user now works on; with a union that is the active member's node, not
+    // the subquery's.
+    TvqQueryBuilderControlOwner *Shown = FActiveSubQuery;
+    if (TvqUnionSubQuery *Block = FActiveSubQuery->ActiveUnionSubQuery())
+        Shown = Block;
+    SelectInStructureTree(Shown);
     ActiveSubQueryChanged();
 }
 
@@ -177,17 +182,18 @@ bool TvqQueryBuilder::ShowsTabOf(const TvqSubQuery *Query) const
 
 void TvqQueryBuilder::OrderSubQueries(const QList<TvqSubQuery *> &Order)
 {
-    // The places the subqueries of Order hold now take them in Order's order.
+    // The places the subqueries of Order hold now take them in Order's order. The root query keeps its
+    // place, the first: its tab comes first whatever place a layout gives it.
     QList<TvqSubQuery *> Wanted;
     QList<int> Places;
     for (int I = 0; I < FSubQueries.GetCount(); ++I) {
         Wanted.append(FSubQueries.GetItem(I));
-        if (Order.contains(Wanted.last()))
+        if (Wanted.last() != FRootQuery.get() && Order.contains(Wanted.last()))
             Places.append(I);
     }
     int Next = 0;
     for (TvqSubQuery *Query : Order)
-        if (FSubQueries.IndexOf(Query) >= 0)
+        if (Query != FRootQuery.get() && FSubQueries.IndexOf(Query) >= 0)
             Wanted[Places[Next++]] = Query;
     for (int I = 0; I < Wanted.size(); ++I)
         FSubQueries.Move(FSubQueries.IndexOf(Wanted[I]), I);

@@ -20,6 +20,7 @@
 #include "sqlcore/nodes/sqlPredicates.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <QSet>
@@ -1049,6 +1050,11 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
         FOwnerNode->CollectNameScope(CTEs, Sources, true);
         try {
             Statement->PrepareAndFixup(CTEs, Sources, nullptr);
+        } catch (const EvqSQLError &E) {
+            // Binding's only SQL error: the fields would pass the bound, which refuses the edit.
+            if (TvqQueryBuilder *B = FSubQuery->Builder())
+                B->RefuseEdit(E);
+            throw;
         } catch (const Exception &) {
             // Fields are a convenience for the boxes; a statement that cannot be bound has none.
         }
@@ -1061,6 +1067,8 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
     TvqMetadataFieldsList *Output = FSubQuery->OutputFields();
     if (SameFields(Output, New))
         return;
+    if (TvqQueryBuilder *B = FSubQuery->Builder())
+        B->TakeFields(New->GetCount());
     Output->BeginUpdate();
     Output->Assign(New);
     Output->EndUpdate();

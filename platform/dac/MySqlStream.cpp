@@ -9,12 +9,27 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <mysql.h>
+#include <sys/ioctl.h>
 
 namespace dac {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How often rows taken from the spill give way to what the server has sent meanwhile: a socket
+// check costs as much as taking a row.
+constexpr auto CatchUpEvery = std::chrono::milliseconds(10);
+
+// The most a row can have taken off the line: a packet header, and each value with the longest
+// length prefix (a value in the binary protocol is never longer than as text).
+qint64 mostOnLine(const std::vector<RawCell> &row)
+{
+    qint64 bytes = 5;
+    for (const RawCell &cell : row)
+        bytes += 9 + qint64(cell.data ? cell.length : 0);
+    return bytes;
+}
 
 // Whether a result closed before its end may be stopped on the server: only a single statement that
 // reads. Anything else (a procedure, several statements, a DELETE ... RETURNING) changes data as its rows
@@ -45,17 +60,27 @@ QSqlRecord recordOf(const MYSQL_FIELD *fields, unsigned int count, std::vector<M
 class MySqlStream::Line
 {
 public:
+    explicit Line(MYSQL *mysql) : m_mysql(mysql) {}
     virtual ~Line() = default;
     virtual const MYSQL_FIELD *fields() const = 0;
     virtual unsigned int fieldCount() const = 0;
     // The next row of the current result set into cells; false at its end, with error set when the
-    // server sent one instead of a row.
+    // server sent one instead of a row or the connection was lost.
     virtual bool fetch(std::vector<RawCell> &cells) = 0;
     // Once the first result set has ended: reads the further ones whole, up to the error of a
     // statement that failed.
     virtual void readLater(std::deque<MySqlStream::LaterSet> &later, QString &error, QString &code) = 0;
     // Lets go of the statement, reading (and dropping) what is left of it.
     virtual void discard() = 0;
+
+    // The bytes the server sent that wait on the socket: while there are any, the server may be
+    // waiting to send more.
+    qint64 sentUnread() const
+    {
+        int waiting = 0;
+        const my_socket socket = mysql_get_socket(m_mysql);
+        return socket >= 0 && ioctl(socket, FIONREAD, &waiting) == 0 ? std::max(waiting, 0) : 0;
+    }
 
     QString error;
     QString errorCode;
@@ -66,6 +91,8 @@ protected:
         error = QString::fromUtf8(message);
         errorCode = QString::number(code);
     }
+
+    MYSQL *m_mysql;
 };
 
 namespace {
@@ -74,7 +101,7 @@ namespace {
 class TextLine final : public MySqlStream::Line
 {
 public:
-    explicit TextLine(MYSQL *mysql) : m_mysql(mysql) {}
+    explicit TextLine(MYSQL *mysql) : Line(mysql) {}
     ~TextLine() override { discard(); }
 
     // Sends the statement; false with error set when the server refuses it.
@@ -163,7 +190,6 @@ private:
         m_result = nullptr;
     }
 
-    MYSQL *m_mysql;
     MYSQL_RES *m_result = nullptr;
 };
 
@@ -171,7 +197,7 @@ private:
 class PreparedLine final : public MySqlStream::Line
 {
 public:
-    explicit PreparedLine(MYSQL *mysql) : m_stmt(mysql_stmt_init(mysql)) {}
+    explicit PreparedLine(MYSQL *mysql) : Line(mysql), m_stmt(mysql_stmt_init(mysql)) {}
     ~PreparedLine() override { discard(); }
 
     // Prepares sql; false when the server will not (nothing has run).
@@ -200,7 +226,7 @@ public:
         }
         if ((!binds.empty() && mysql_stmt_bind_param(m_stmt, binds.data()) != 0) ||
             mysql_stmt_execute(m_stmt) != 0) {
-            takeError(mysql_stmt_error(m_stmt), mysql_stmt_errno(m_stmt));
+            takeStatementError();
             return false;
         }
         return bindResult();
@@ -216,7 +242,7 @@ public:
         if (status == MYSQL_NO_DATA)
             return false;
         if (status == 1) {
-            takeError(mysql_stmt_error(m_stmt), mysql_stmt_errno(m_stmt));
+            takeStatementError();
             return false;
         }
         bool grown = false;
@@ -229,7 +255,7 @@ public:
                 m_binds[i].buffer = m_cells[i].buffer.data();
                 m_binds[i].buffer_length = static_cast<unsigned long>(m_cells[i].buffer.size());
                 if (mysql_stmt_fetch_column(m_stmt, &m_binds[i], unsigned(i), 0) != 0) {
-                    takeError(mysql_stmt_error(m_stmt), mysql_stmt_errno(m_stmt));
+                    takeStatementError();
                     return false;
                 }
                 grown = true;
@@ -250,9 +276,11 @@ public:
             const int status = mysql_stmt_next_result(m_stmt);
             if (status < 0)
                 return;
+            if (status > 0)
+                takeStatementError();
             if (status > 0 || !bindResult()) {
-                error = QString::fromUtf8(mysql_stmt_error(m_stmt));
-                code = QString::number(mysql_stmt_errno(m_stmt));
+                error = this->error;
+                code = errorCode;
                 return;
             }
             if (m_meta == nullptr)
@@ -297,6 +325,16 @@ private:
         my_bool truncated = 0;
     };
 
+    // A fetch that fails on the line itself (the connection lost) leaves its error on the connection,
+    // not on the statement.
+    void takeStatementError()
+    {
+        if (mysql_stmt_errno(m_stmt) != 0)
+            takeError(mysql_stmt_error(m_stmt), mysql_stmt_errno(m_stmt));
+        else
+            takeError(mysql_error(m_mysql), mysql_errno(m_mysql));
+    }
+
     // Binds every column of the current result set as text; no columns, no binding.
     bool bindResult()
     {
@@ -309,7 +347,7 @@ private:
             return true;
         m_meta = mysql_stmt_result_metadata(m_stmt);
         if (m_meta == nullptr) {
-            takeError(mysql_stmt_error(m_stmt), mysql_stmt_errno(m_stmt));
+            takeStatementError();
             return false;
         }
         const unsigned int count = mysql_num_fields(m_meta);
@@ -329,7 +367,7 @@ private:
             bind.error = &m_cells[i].truncated;
         }
         if (mysql_stmt_bind_result(m_stmt, m_binds.data()) != 0) {
-            takeError(mysql_stmt_error(m_stmt), mysql_stmt_errno(m_stmt));
+            takeStatementError();
             return false;
         }
         return true;
@@ -362,6 +400,8 @@ std::unique_ptr<MySqlStream> MySqlStream::start(Connection &connection, const QS
             return nullptr;
     std::unique_ptr<MySqlStream> stream(new MySqlStream(connection));
     stream->m_stopOnClose = stopsWhenClosedEarly(sql);
+    // The server cannot be kept waiting before the statement goes out.
+    stream->m_caughtUp = Clock::now();
     qint64 affected = -1;
     if (values.isEmpty()) {
         auto line = std::make_unique<TextLine>(mysql);
@@ -380,7 +420,6 @@ std::unique_ptr<MySqlStream> MySqlStream::start(Connection &connection, const QS
         affected = line->affectedRows();
         stream->m_line = std::move(line);
     }
-    stream->m_lastRead = Clock::now();
     const unsigned int count = stream->m_line->fieldCount();
     if (count == 0) {
         // A statement without rows has ended; the text's further result sets wait for nextResultSet.
@@ -402,21 +441,17 @@ bool MySqlStream::next()
         return ++m_laterRow < m_laterCurrent->rows.size();
     }
     if (m_spill && m_spill->hasRows()) {
+        // The rest is still on the line, already due: taking these can outlast the server's wait for it
+        // (a busy machine, a slow reader), so what the server has sent goes aside first.
+        if (m_line && !m_rowsEnded && Clock::now() >= m_caughtUp + CatchUpEvery)
+            spillFromLine(std::nullopt, true);
         m_spill->take(m_cells, int(m_columns.size()));
         return true;
     }
     if (m_line && !m_rowsEnded) {
-        if (m_line->fetch(m_cells)) {
-            m_lastRead = Clock::now();
+        if (m_line->fetch(m_cells))
             return true;
-        }
-        m_cells.clear();
-        m_rowsEnded = true;
-        if (!m_line->error.isEmpty()) {
-            m_rowsError = m_line->error;
-            m_rowsErrorCode = m_line->errorCode;
-        }
-        finishLine();
+        endRows();
     }
     m_cells.clear();
     if (!m_rowsError.isEmpty())
@@ -451,15 +486,16 @@ bool MySqlStream::nextResultSet()
     if (!m_laterCurrent) {
         m_spill.reset();
         m_cells.clear();
-        m_rowsError.clear();
-        m_rowsErrorIsOwn = false;
         if (m_line && !m_rowsEnded) {
             std::vector<RawCell> dropped;
             while (m_line->fetch(dropped)) {
             }
-            m_rowsEnded = true;
-            finishLine();
+            endRows();
         }
+        // Rows passed over that ended in an error (the connection lost, the statement failed) end the
+        // statement there: what was to come after them never will.
+        if (!m_rowsError.isEmpty())
+            throwRowsError();
     }
     m_laterCurrent.reset();
     m_laterRow = -1;
@@ -499,7 +535,7 @@ void MySqlStream::keepCurrentRow()
             m_cells[i].data = m_keptRow.constData() + offsets[i];
 }
 
-void MySqlStream::spillFromLine(std::optional<Clock::time_point> until)
+void MySqlStream::spillFromLine(std::optional<Clock::time_point> until, bool untilCaughtUp)
 {
     if (!m_line || m_rowsEnded)
         return;
@@ -508,23 +544,31 @@ void MySqlStream::spillFromLine(std::optional<Clock::time_point> until)
     if (!m_spill)
         m_spill = std::make_unique<RowSpill>();
     std::vector<RawCell> row;
+    // Bytes the server had sent that the rows read since have not taken yet, at the least: the socket
+    // is looked at again once they may all have been read.
+    qint64 unread = 0;
     try {
-        while (m_line->fetch(row)) {
+        for (;;) {
+            if (untilCaughtUp && unread <= 0) {
+                unread = m_line->sentUnread();
+                // Nothing the server sent is left unread: it is not kept waiting from here on.
+                if (unread == 0) {
+                    m_caughtUp = Clock::now();
+                    return;
+                }
+            }
+            if (!m_line->fetch(row))
+                break;
+            unread -= mostOnLine(row);
             m_spill->append(row);
-            m_lastRead = Clock::now();
-            if (until && m_lastRead >= *until)
+            if (until && Clock::now() >= *until)
                 return;
         }
     } catch (const DacError &e) {
         giveUpLine(e.message());
         return;
     }
-    m_rowsEnded = true;
-    if (!m_line->error.isEmpty()) {
-        m_rowsError = m_line->error;
-        m_rowsErrorCode = m_line->errorCode;
-    }
-    finishLine();
+    endRows();
 }
 
 void MySqlStream::setAside()
@@ -539,16 +583,30 @@ void MySqlStream::readOn(std::chrono::milliseconds budget)
     spillFromLine(Clock::now() + budget);
 }
 
-std::optional<Clock::time_point> MySqlStream::readOnBy() const
+std::optional<Clock::time_point> MySqlStream::readOnBy()
 {
     if (!m_line || m_rowsEnded)
         return std::nullopt;
     if (m_readingOn)
         return Clock::time_point::min();
-    // The server counts from the moment its sending stalled, which is after the last read.
+    // The server counts from the moment its sending stalled, which is after the last moment nothing
+    // it sent was left unread, not after the last read: a few rows read do not free enough of its
+    // buffers for it to go on.
+    if (m_line->sentUnread() == 0)
+        m_caughtUp = Clock::now();
     const int timeout = m_connection.serverWriteTimeoutSeconds();
     const auto allowed = std::chrono::milliseconds(timeout > 0 ? timeout * 500 : 30000);
-    return m_lastRead + allowed;
+    return m_caughtUp + allowed;
+}
+
+void MySqlStream::endRows()
+{
+    m_rowsEnded = true;
+    if (!m_line->error.isEmpty()) {
+        m_rowsError = m_line->error;
+        m_rowsErrorCode = m_line->errorCode;
+    }
+    finishLine();
 }
 
 void MySqlStream::finishLine()

@@ -54,14 +54,14 @@ public:
     // A value of the current row; invalid before the first row.
     QVariant value(int column) const;
     // Moves to the next result set that has columns, reading what is left of this one. Throws the
-    // DacError of a later statement that failed.
+    // DacError that ended what was left (the connection lost), or that of a later statement that failed.
     bool nextResultSet();
     // Lets the statement go; the server stops sending what was not read.
     void close();
 
     // When the rows still on the line must be read on so that the server does not drop the
-    // connection; none while nothing is pending there.
-    std::optional<std::chrono::steady_clock::time_point> readOnBy() const;
+    // connection; none while nothing is pending there. Looks at what the server has sent so far.
+    std::optional<std::chrono::steady_clock::time_point> readOnBy();
     // Sets pending rows aside for about budget, or until they are all read; from then on the rest is
     // due at once, so that the statement ends on the server.
     void readOn(std::chrono::milliseconds budget);
@@ -79,7 +79,13 @@ private:
     // Reads the rest of the rows into the spill file and releases the line.
     void setAside();
     void keepCurrentRow();
-    void spillFromLine(std::optional<std::chrono::steady_clock::time_point> until);
+    // Reads rows off the line into the spill: to its end, until a moment, or until what the server
+    // has sent is all read.
+    void spillFromLine(std::optional<std::chrono::steady_clock::time_point> until,
+                       bool untilCaughtUp = false);
+    // The first result set's rows have ended on the line: keeps the error that ended them, then
+    // finishes the line.
+    void endRows();
     // The rows on the line have ended: reads the further result sets and releases the line.
     void finishLine();
     void giveUpLine(const QString &why);
@@ -101,7 +107,9 @@ private:
     bool m_rowsErrorIsOwn = false;
     bool m_rowsEnded = false; // the first result set was read to its end
     bool m_readingOn = false; // left unread too long: the rest is going aside
-    std::chrono::steady_clock::time_point m_lastRead;
+    // The last moment the server could not be waiting for the rows to be read: the statement went out,
+    // or nothing it had sent was left unread.
+    std::chrono::steady_clock::time_point m_caughtUp;
     // The later result sets, once the first has been read; the error that ended the statement.
     std::deque<LaterSet> m_later;
     QString m_laterError;

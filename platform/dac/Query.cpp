@@ -378,7 +378,7 @@ bool Query::isSelect() const
     return m_query && m_query->isActive() && m_query->isSelect();
 }
 
-std::optional<std::chrono::steady_clock::time_point> Query::readOnBy() const
+std::optional<std::chrono::steady_clock::time_point> Query::readOnBy()
 {
     return m_myStream ? m_myStream->readOnBy() : std::nullopt;
 }

@@ -97,7 +97,7 @@ public:
 
     // A result that must be read on by some time so that the server keeps the connection (MariaDB's
     // unbuffered reads), and the reading on: it sets rows aside for about budget.
-    std::optional<std::chrono::steady_clock::time_point> readOnBy() const;
+    std::optional<std::chrono::steady_clock::time_point> readOnBy();
     void readOn(std::chrono::milliseconds budget);
 
     // The Qt query, for code that must reach QtSql directly; null before the first open/execute.

@@ -177,7 +177,7 @@ RowPage RowPage::read(Query &query, int maxRows)
     return page;
 }
 
-std::optional<std::chrono::steady_clock::time_point> Session::readOnBy() const
+std::optional<std::chrono::steady_clock::time_point> Session::readOnBy()
 {
     std::optional<std::chrono::steady_clock::time_point> first;
     for (const auto &[id, query] : m_cursors) {

@@ -121,7 +121,7 @@ private:
     void workerLoop();
     static std::exception_ptr closedError();
     // Worker only: when the first cursor must be read on, and the reading on of those due.
-    std::optional<std::chrono::steady_clock::time_point> readOnBy() const;
+    std::optional<std::chrono::steady_clock::time_point> readOnBy();
     void readOnCursors();
 
     ConnectionSettings m_settings;

@@ -3,6 +3,9 @@
 #include "sqlcore/ast/astMemoryMaps.h"
 #include "sqlcore/common/vqSanitizers.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -43,6 +46,14 @@ std::atomic<std::size_t> GMaps{0};
 // the thread ends.
 constexpr uint32_t kKeptSlabs = 8;
 constexpr std::size_t kKeptTableBytes = 512 * 1024;
+// A thread that runs an event loop keeps what a round emptied for its next round, up to kKeptRoundSlabs
+// (64 MB), until it has gone kIdleMilliseconds without a round: mapped afresh, a round trip's slabs cost
+// as much system time in faults as the round trip takes. The bound is above the nodes of the biggest round
+// trips of 4 KB statements (a SELECT * over 342 copies of a CTE of 200 columns takes some 880 slabs); a
+// bigger round trip keeps that much and maps the rest anew. A thread without an event loop cannot be told
+// idle and gives the surplus back as each round ends.
+constexpr uint32_t kKeptRoundSlabs = 1024;
+constexpr int kIdleMilliseconds = 1000;
 
 // A kept slab or table, written over its own first bytes.
 struct TKeptMap
@@ -60,9 +71,12 @@ struct TKeptMaps
     TKeptMap *Tables;
     uint32_t TableCount;
     std::size_t TableBytes;
-    // The rounds open on the thread, and whether it keeps more than kKeptSlabs slabs.
+    // The rounds open on the thread, and whether one of them took it over kKeptSlabs slabs.
     uint32_t Rounds;
     bool Surplus;
+    // Whether a timer waits to give the surplus back, and whether a round ended since it was set.
+    bool IdleTimer;
+    bool RoundSinceTimer;
 };
 thread_local constinit TKeptMaps GKept{};
 
@@ -376,6 +390,40 @@ TastNodeMemoryRound::TastNodeMemoryRound() noexcept
     ++GKept.Rounds;
 }
 
+namespace {
+
+// Gives the surplus back once the thread has gone a whole wait without a round, else waits again.
+void GiveBackWhenIdle()
+{
+    if (GLists.Closed)
+        return;
+    if (GKept.RoundSinceTimer || GKept.Rounds > 0) {
+        GKept.RoundSinceTimer = false;
+        QTimer::singleShot(kIdleMilliseconds, Qt::CoarseTimer, GiveBackWhenIdle);
+        return;
+    }
+    GKept.IdleTimer = false;
+    if (GKept.SlabCount <= kKeptSlabs)
+        return;
+    EmptyLists(kMaxKept);
+    GiveBackSlabs(kKeptSlabs);
+}
+
+// Whether the thread runs an event loop, whose timer then gives the surplus back when it goes idle.
+bool KeepUntilIdle()
+{
+    if (!QCoreApplication::instance() || !QAbstractEventDispatcher::instance())
+        return false;
+    GKept.RoundSinceTimer = true;
+    if (!GKept.IdleTimer) {
+        GKept.IdleTimer = true;
+        QTimer::singleShot(kIdleMilliseconds, Qt::CoarseTimer, GiveBackWhenIdle);
+    }
+    return true;
+}
+
+} // namespace
+
 TastNodeMemoryRound::~TastNodeMemoryRound()
 {
     if (--GKept.Rounds > 0 || !GKept.Surplus)
@@ -383,7 +431,7 @@ TastNodeMemoryRound::~TastNodeMemoryRound()
     // The blocks kept on the lists go too: a slab they alone held would part the runs given back.
     EmptyLists(kMaxKept);
     GKept.Surplus = false;
-    GiveBackSlabs(kKeptSlabs);
+    GiveBackSlabs(KeepUntilIdle() ? kKeptRoundSlabs : kKeptSlabs);
 }
 
 namespace {

@@ -111,8 +111,9 @@ std::size_t astNodeSlabBytes();
 // others back to the system one call each; while a round is open on the thread, it keeps every one, so
 // that what the work frees serves what it makes next instead of being mapped anew. When the outermost
 // round ends, if it kept more than those few, the blocks on the thread's lists go back to their slabs
-// too, the thread keeps the few empty slabs again and gives the rest back at once, slabs that lie side
-// by side in one call. Rounds nest, and end on the thread that began them.
+// too, and the thread gives back at once, slabs that lie side by side in one call, all but the few, or,
+// while it runs an event loop, all but 64 MB, which serve its next rounds until it goes a second without
+// one and then go back but the few. Rounds nest, and end on the thread that began them.
 class TastNodeMemoryRound
 {
 public:

@@ -8,7 +8,7 @@
 
 namespace {
 // The order is the order of the English language text; the language files follow it line by line.
-constexpr std::array<TvqMessageText, 107> MessageTexts{{
+constexpr std::array<TvqMessageText, 109> MessageTexts{{
     {"vqQBBadObjectName", "Invalid object name"},
     {"vqQBBadFieldName", "Invalid field name"},
     {"vqQBBadSelectStatement", "Invalid SELECT statement."},
@@ -121,6 +121,10 @@ constexpr std::array<TvqMessageText, 107> MessageTexts{{
      "The text \"%s\" was not understood as an expression and was kept as a string."},
     {"vqQBSortTypeNullsFirst", "Nulls First"},
     {"vqQBSortTypeNullsLast", "Nulls Last"},
+    {"vqQBStatementTooWide", "The statement expands to too many fields: its sources and select lists (\"*\") "
+                             "would hold more than %d fields."},
+    {"vqQBStatementTooManyLookups", "The statement names too many columns of wide sources: finding them "
+                                    "would go through more than %d fields."},
 }};
 } // namespace
 

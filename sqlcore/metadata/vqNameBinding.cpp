@@ -5,6 +5,7 @@
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/common/vqLookupSteps.h"
+#include "sqlcore/common/vqMessageKeys.h"
 #include "sqlcore/metadata/vqBaseMetadataProvider.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
@@ -15,6 +16,7 @@
 #include "sqlcore/nodes/sqlSelectClauses.h"
 #include "sqlcore/nodes/sqlValues.h"
 #include "sqlcore/parser/vqSQLContext.h"
+#include "sqlcore/parser/vqSQLError.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <QSet>
@@ -202,6 +204,18 @@ int32_t NextParameterNumber()
     return GParameterCounter.fetch_add(1) + 1;
 }
 
+EvqSQLError vqTooManyBoundFieldsError()
+{
+    return EvqSQLError::CreateFromToken(vqLocalizedFormat("vqQBStatementTooWide", {int(kMaxBoundFields)}),
+                                        nullptr);
+}
+
+EvqSQLError vqTooManyLookedUpFieldsError()
+{
+    return EvqSQLError::CreateFromToken(
+        vqLocalizedFormat("vqQBStatementTooManyLookups", {int(kMaxLookedUpFields)}), nullptr);
+}
+
 void RegisterNameBinding()
 {
     astSetBindingRunner(&RunBinding);
@@ -316,6 +330,8 @@ void TvqPrepareAndFixupVisitor::Run(TastNodeBase *Node, const TvqCTEList &Visibl
     UnbindTree(Node);
     FSourceIndex.reset();
     FFarSteps = 0;
+    FBoundFields = 0;
+    FLookedUpFields = 0;
     TvqPrepareAndFixupParam root(nullptr, nullptr);
     root.CTEs() = VisibleCTEs;
     root.Sources() = OuterSources;
@@ -565,10 +581,35 @@ void TvqPrepareAndFixupVisitor::BindFromFunction(TSQLFromFunction *Source)
         name->SetSource(Source);
 }
 
+void TvqPrepareAndFixupVisitor::CountFields(qsizetype Count)
+{
+    FBoundFields += Count;
+    if (FBoundFields > kMaxBoundFields)
+        throw vqTooManyBoundFieldsError();
+}
+
+void TvqPrepareAndFixupVisitor::CountLookedUpFields(const TvqMetadataFieldsList *Fields)
+{
+    if (!Fields)
+        return;
+    FLookedUpFields += Fields->GetCount();
+    if (FLookedUpFields > kMaxLookedUpFields)
+        throw vqTooManyLookedUpFieldsError();
+}
+
+int TvqPrepareAndFixupVisitor::LookUpField(TastContextBase *Context, const TSQLQualifiedName *Column,
+                                           const TvqMetadataFieldsList *Fields)
+{
+    CountLookedUpFields(Fields);
+    return FindFieldIndex(Context, Column, Fields);
+}
+
 void TvqPrepareAndFixupVisitor::LoadSourceFields(TSQLFromSource *Source)
 {
     Source->LoadFields(FConnection);
     TvqMetadataFieldsList *fields = Source->Fields();
+    if (fields)
+        CountFields(fields->GetCount());
     if (!Source->ColumnAliases || !fields)
         return;
     for (int i = 0; i < Source->ColumnAliases->GetCount(); ++i) {
@@ -976,9 +1017,9 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
                 taken = s;
                 absorb = n;
                 dropLink = true;
-            } else if (FindFieldIndex(context, Column, fields) >= 0)
+            } else if (LookUpField(context, Column, fields) >= 0)
                 taken = s;
-        } else if (FindFieldIndex(context, Column, fields) >= 0)
+        } else if (LookUpField(context, Column, fields) >= 0)
             taken = s;
         return taken != nullptr;
     };
@@ -1081,7 +1122,7 @@ void TvqPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *Column, TvqPrepareA
     if (dropLink)
         Column->DBLink.reset();
     Column->SetSource(taken);
-    const int index = FindFieldIndex(context, Column, taken->Fields());
+    const int index = LookUpField(context, Column, taken->Fields());
     if (index < 0)
         return;
     const TvqMetadataField *field = taken->Fields()->GetField(index);
@@ -1179,6 +1220,7 @@ void TvqPrepareAndFixupVisitor::BuildResultFields(TSQLSubQuerySelectExpression *
         const TvqMetadataFieldsList *fields = Source ? Source->Fields() : nullptr;
         if (!fields)
             return;
+        CountFields(fields->GetCount());
         for (int i = 0; i < fields->GetCount(); ++i)
             if (!fields->GetField(i)->IsVirtualCalculatedField())
                 result->AddFieldCopy(fields->GetField(i));
@@ -1186,11 +1228,14 @@ void TvqPrepareAndFixupVisitor::BuildResultFields(TSQLSubQuerySelectExpression *
     for (int i = 0; i < Block->SelectItems->GetCount(); ++i) {
         TSQLSelectItem *item = Block->SelectItems->GetItem(i);
         if (auto *expressionItem = dynamic_cast<TSQLSelectItemExpression *>(item)) {
+            CountFields(1);
             TSQLExpressionItem *expression = UnwrapBrackets(expressionItem->Expression.get());
             TastToken *alias = expressionItem->Alias ? expressionItem->Alias->Name.get() : nullptr;
             if (auto *columnExpression = dynamic_cast<TSQLExpressionColumn *>(expression)) {
                 TSQLObjectColumn *column = columnExpression->Column.get();
                 TSQLFromSource *source = column ? column->Source() : nullptr;
+                if (source)
+                    CountLookedUpFields(source->Fields());
                 const int index = source && source->Fields() ? source->Fields()->IndexOfName(column) : -1;
                 TvqMetadataField *field = index >= 0
                                               ? result->AddFieldCopy(source->Fields()->GetField(index))
@@ -1225,8 +1270,10 @@ void TvqPrepareAndFixupVisitor::BuildCTEFields(TSQLWithClauseItem *Item)
         return;
     result->Clear();
     if (Item->Statement)
-        if (TSQLSubQuerySelectExpression *first = Item->Statement->GetFirstSelectExpression())
+        if (TSQLSubQuerySelectExpression *first = Item->Statement->GetFirstSelectExpression()) {
+            CountFields(first->ResultFields()->GetCount());
             result->Assign(first->ResultFields());
+        }
     const int fieldCount = result->GetCount();
     if (!Item->ColumnList) {
         if (fieldCount == 0 || !CTEColumnListRequired(Item->Context()))
@@ -1274,6 +1321,7 @@ void TvqPrepareAndFixupVisitor::DescribeParameter(TSQLExpressionParameter *Param
     Parameter->MetadataObject = source->GetMetadataObject();
     Parameter->MetadataField = Column->MetadataField();
     const TvqMetadataFieldsList *fields = source->Fields();
+    CountLookedUpFields(fields);
     const int index = fields ? fields->IndexOfName(Column) : -1;
     if (index >= 0) {
         const TvqMetadataField *field = fields->GetField(index);

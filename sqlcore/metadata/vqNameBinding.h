@@ -15,6 +15,7 @@
 namespace dac {
 class Connection;
 }
+class TastContextBase;
 class TastTokenIdentifier;
 class TSQLDatabaseObject;
 class TSQLExpressionColumn;
@@ -30,6 +31,19 @@ class TSQLSubQuerySelectExpression;
 class TSQLWithClauseItem;
 class TvqMetadataContainer;
 class TvqMetadataFieldsList;
+class EvqSQLError;
+
+// The most fields one binding gives the sources, CTE column lists and select lists of a statement together.
+// A "*" over sources that are "*" over others multiplies at every level: a text of a few hundred bytes
+// asked for gigabytes. A statement of 200 columns joined to itself 342 times takes 137,000.
+constexpr qsizetype kMaxBoundFields = 250000;
+// The refusal of a statement that would take more: an EvqSQLError without a token.
+EvqSQLError vqTooManyBoundFieldsError();
+// The most fields one binding looks through for column names: a name is looked for among every field of
+// its source, so a statement naming columns of a wide source at each of thousands of mentions went
+// through hundreds of millions.
+constexpr qsizetype kMaxLookedUpFields = 40000000;
+EvqSQLError vqTooManyLookedUpFieldsError();
 
 using TvqCTEList = QList<TSQLWithClauseItem *>;
 using TvqSourceList = QList<TSQLFromSource *>;
@@ -91,6 +105,13 @@ private:
     void BindDatabaseObject(TSQLDatabaseObject *Name, TvqPrepareAndFixupParam *Scope);
     void BuildResultFields(TSQLSubQuerySelectExpression *Block);
     void BuildCTEFields(TSQLWithClauseItem *Item);
+    // Adds Count to the fields given so far, refusing the statement past kMaxBoundFields.
+    void CountFields(qsizetype Count);
+    // Adds the count of Fields to the fields looked through so far, refusing past kMaxLookedUpFields.
+    void CountLookedUpFields(const TvqMetadataFieldsList *Fields);
+    // FindFieldIndex, counted.
+    int LookUpField(TastContextBase *Context, const TSQLQualifiedName *Column,
+                    const TvqMetadataFieldsList *Fields);
     void DescribeParameters(TastNodeBase *Node);
     void DescribeParameter(TSQLExpressionParameter *Parameter, const QString &OperatorText,
                            TSQLObjectColumn *Column, int32_t Number);
@@ -118,6 +139,8 @@ private:
     // Sources walked past the last few by qualified columns; the index is built once they outnumber the
     // scope several times, so that a statement asking for a far source once or twice walks to it.
     qsizetype FFarSteps = 0;
+    qsizetype FBoundFields = 0;
+    qsizetype FLookedUpFields = 0;
 };
 
 // The process-wide parameter counter: the first parameter described gets 1.

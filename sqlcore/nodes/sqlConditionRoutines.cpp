@@ -117,6 +117,26 @@ std::unique_ptr<TSQLExpressionLogicalCollection> AsCollection(std::unique_ptr<TS
         static_cast<TSQLExpressionLogicalCollection *>(E.release()));
 }
 
+// An item whose brackets its list drops (any item of an OR, an AND inside an AND) is read as an item of
+// that list from then on: a list in those brackets is normalized now. Left as it was read, its NOT over a
+// list or double NOT was normalized only on the next load, and the text changed again. An OR inside an AND
+// keeps its brackets and stays as it was read.
+std::unique_ptr<TSQLExpressionItem> NormalizeListInDroppedBrackets(std::unique_ptr<TSQLExpressionItem> Item,
+                                                                   bool InOr)
+{
+    TSQLExpressionItem *Bare = UnwrapBrackets(Item.get());
+    if (Bare == Item.get() || !NodeCast<TSQLExpressionLogicalCollection>(Bare) ||
+        (!InOr && NodeCast<TSQLExpressionOr>(Bare)))
+        return Item;
+    auto *Innermost = static_cast<TSQLExpressionBrackets *>(Item.get());
+    while (Innermost->Operand.get() != Bare)
+        Innermost = static_cast<TSQLExpressionBrackets *>(Innermost->Operand.get());
+    Innermost->Operand.reset(NormalizeCondition(Innermost->Operand.release()));
+    if (!Innermost->Operand)
+        return nullptr;
+    return Item;
+}
+
 // Items of an AND: brackets go except around an OR, and an OR of several items gets a bracket node
 // if it has none, so the grouping is in the tree and not left to the writer.
 void NormalizeAndItems(TSQLExpressionAnd *And)
@@ -213,9 +233,10 @@ std::unique_ptr<TSQLExpressionItem> NormalizeCondition(std::unique_ptr<TSQLExpre
     // The items are normalized last to first, then the list is made again from them in one pass, a list
     // of the same kind or of one item giving its items in its place: inserted one by one where each item
     // stood, they moved all the items after them.
+    const bool IsOr = NodeCast<TSQLExpressionOr>(Collection.get()) != nullptr;
     std::vector<std::unique_ptr<TSQLExpressionItem>> Items = Collection->ExtractExpressions();
     for (auto Item = Items.rbegin(); Item != Items.rend(); ++Item)
-        *Item = NormalizeCondition(std::move(*Item));
+        *Item = NormalizeListInDroppedBrackets(NormalizeCondition(std::move(*Item)), IsOr);
     for (std::unique_ptr<TSQLExpressionItem> &Item : Items) {
         if (!Item)
             continue;
@@ -230,7 +251,7 @@ std::unique_ptr<TSQLExpressionItem> NormalizeCondition(std::unique_ptr<TSQLExpre
     if (Collection->GetCount() == 0)
         return nullptr;
 
-    if (NodeCast<TSQLExpressionOr>(Collection.get())) {
+    if (IsOr) {
         for (int I = 0; I < Collection->GetCount(); ++I) {
             Collection->SetItem(I, StripBrackets(Collection->TakeExpressionAt(I)));
             if (auto *And = NodeCast<TSQLExpressionAnd>(Collection->GetItem(I)))

@@ -3,9 +3,12 @@
 #include "app/Conexao.h"
 #include "app/Login.h"
 #include "app/PQB.h"
+#include "app/QBuilder.h"
+#include "app/SqlMemo.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -161,6 +164,117 @@ void checkSavedQueries(AccountStore &store, const QString &login)
     EXPECT_EQ(saved[1].nome, QStringLiteral("RELATÓRIO"));
     EXPECT_EQ(saved[1].sql, QStringLiteral("SELECT 2"));
     EXPECT_TRUE(store.savedQueries(connection + 1000).isEmpty());
+}
+
+namespace {
+
+QStringList janelas(const TFQB &shell)
+{
+    QStringList texts;
+    for (int i = 0; i < shell.RzGroup2->count(); ++i)
+        texts << shell.RzGroup2->item(i)->text();
+    return texts;
+}
+
+// Saves the active window's query under that name with the toolbar, answering the question about
+// another saved query of that name, if one comes, with answer. Returns the question, empty when none
+// came.
+QString saveAnswering(TFQB &shell, const QString &name, QMessageBox::StandardButton answer)
+{
+    QString question;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *input = qobject_cast<QInputDialog *>(modal); input && input->isVisible()) {
+            input->setTextValue(name);
+            input->accept();
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal);
+                   box && box->isVisible() && question.isEmpty()) {
+            question = box->text();
+            EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("Sim"));
+            EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("Não"));
+            box->button(answer)->click();
+        }
+    });
+    poll.start();
+    shell.SpeedButton8->click();
+    return question;
+}
+
+} // namespace
+
+void checkSavingOverAnotherQuery(const AccountStoreSettings &store, const QString &login,
+                                 const QString &database)
+{
+    TFQB first(store);
+    first.show();
+    registerAndLogIn(first, login, QStringLiteral("senha123"));
+    ProfileInput input;
+    input.database = database;
+    input.name = QStringLiteral("Local");
+    ASSERT_EQ(connectProfile(first, input), QStringLiteral("Conexão Realizada com Sucesso"));
+    TFQB second(store);
+    second.show();
+    logIn(second, login, QStringLiteral("senha123"));
+    ASSERT_EQ(connectProfile(second, input), QStringLiteral("Conexão Realizada com Sucesso"));
+    TFQB *const programs[] = {&first, &second};
+    const double profile = first.findProfile(QStringLiteral("Local"))->id;
+    ASSERT_EQ(second.findProfile(QStringLiteral("Local"))->id, profile);
+
+    const QString name = QStringLiteral("Junção 4 tabelas");
+    const QString lower = QStringLiteral("junção 4 tabelas");
+    const QString blank = name + QStringLiteral(" ");
+    const QString question = QStringLiteral("Já Existe uma Query com o Nome \"%1\". Deseja Substituí-la ?");
+    const QString fresh = QStringLiteral("Conexão - [Local]");
+    const struct
+    {
+        const char *what;
+        int program;
+        const char *sql;
+        QString name;
+        QMessageBox::StandardButton answer; // to the question, when one comes
+        bool asks;
+        QString caption;
+        // The text saved afterwards under each of the three names, empty where there is no query.
+        const char *underName, *underLower, *underBlank;
+    } steps[] = {
+        {"the first save of the name", 0, "a1", name, QMessageBox::No, false, name, "a1", "", ""},
+        {"another window, Não", 1, "b1", name, QMessageBox::No, true, fresh, "a1", "", ""},
+        {"the name in other letters", 1, "b1", lower, QMessageBox::No, false, lower, "a1", "b1", ""},
+        {"the name with a blank after it", 1, "b2", blank, QMessageBox::No, false, blank, "a1", "b1", "b2"},
+        {"another window, Sim", 1, "b3", name, QMessageBox::Yes, true, name, "b3", "b1", "b2"},
+        {"again under its own name", 1, "b4", name, QMessageBox::No, false, name, "b4", "b1", "b2"},
+        {"the first window under its own name", 0, "a2", name, QMessageBox::No, false, name, "a2", "b1",
+         "b2"},
+        {"a window with a name under another, Não", 0, "a3", lower, QMessageBox::No, true, name, "a2", "b1",
+         "b2"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        TFQB &shell = *programs[step.program];
+        TFQBuilder *window = shell.activeQueryWindow();
+        ASSERT_NE(window, nullptr);
+        window->AdvMemo1->setText(QString::fromUtf8(step.sql));
+        EXPECT_EQ(saveAnswering(shell, step.name, step.answer),
+                  step.asks ? question.arg(step.name) : QString());
+        // Both programs in one process: a command's error reaches the one that was made last.
+        for (TFQB *program : programs)
+            EXPECT_FALSE(program->statusIsError()) << program->statusText().toStdString();
+        EXPECT_EQ(window->windowTitle(), step.caption);
+        EXPECT_EQ(janelas(shell), QStringList{step.caption});
+        const bool kept = step.asks && step.answer == QMessageBox::No;
+        EXPECT_EQ(window->hasUnsavedWork(), kept);
+        QStringList saved, expected;
+        for (const SavedQuery &query : shell.store().savedQueries(profile))
+            saved << query.nome + u'=' + query.sql;
+        const std::pair<QString, const char *> under[] = {
+            {name, step.underName}, {lower, step.underLower}, {blank, step.underBlank}};
+        for (const auto &[nome, sql] : under)
+            if (*sql)
+                expected << nome + u'=' + QString::fromUtf8(sql);
+        EXPECT_EQ(saved, expected);
+    }
 }
 
 } // namespace apptest

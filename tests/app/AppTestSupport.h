@@ -87,4 +87,11 @@ QString connectProfile(TFQB &window, const ProfileInput &input);
 // every text comes back unchanged, non-Latin characters included. Uses a fresh account of the store.
 void checkSavedQueries(AccountStore &store, const QString &login);
 
+// Two programs on one account store, each with a window on the same profile of a fresh account (its
+// SQLite database given): saving under the name of another saved query of the profile asks "Sim" or
+// "Não" first, names compared as the store compares them; "Não" keeps the query, the window's name and
+// its "Janelas" item. A window saving again under its own name is not asked.
+void checkSavingOverAnotherQuery(const AccountStoreSettings &store, const QString &login,
+                                 const QString &database);
+
 } // namespace apptest

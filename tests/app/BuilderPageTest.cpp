@@ -783,6 +783,13 @@ TEST_F(VQB_SUITE, ClosingAsksWhenABoxWasMovedSizedOrCollapsedAfterSaving)
         drag(box, corner(box), {QPoint(0, 30)});
         if (c.collapsedWhenSaved)
             QTest::mouseClick(box->CollapseButton(), Qt::LeftButton);
+        // From the second case on, the fresh window saves over the last case's query, and is asked first.
+        if (&c != &cases[0])
+            onNextModal<QMessageBox>([](QMessageBox *box) {
+                EXPECT_EQ(box->text(),
+                          QStringLiteral("Já Existe uma Query com o Nome \"Caixas\". Deseja Substituí-la ?"));
+                box->button(QMessageBox::Yes)->click();
+            });
         save(QStringLiteral("Caixas"));
         ASSERT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
         if (c.reopened) {
@@ -923,6 +930,12 @@ TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
                                .arg(customers);
     const QString otherUnions =
         QStringLiteral("SELECT c.nome FROM %1 c UNION ALL SELECT c.id FROM %1 c").arg(customers);
+    const QString cteUnion = QStringLiteral("WITH Query1 AS (SELECT id FROM %1 UNION SELECT nome FROM %1) "
+                                            "SELECT q.id FROM Query1 q")
+                                 .arg(customers);
+    const QString unionOverCTE = QStringLiteral("WITH Query1 AS (SELECT id FROM %1) SELECT c.id FROM %1 c "
+                                                "UNION SELECT c.nome FROM %1 c")
+                                     .arg(customers);
     // The nodes of the SELECTs of these unions.
     const QString selectId = QStringLiteral("Principal/Uniões/Select c.id From %1 As c").arg(customers);
     const QString selectNome = QStringLiteral("Principal/Uniões/Select c.nome From %1 As c").arg(customers);
@@ -930,6 +943,33 @@ TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
         return [&, sql] { window->vqQueryBuilder1->SetSQL(sql); };
     };
     const auto tab = [&](const QString &caption) { return [&, caption] { clickTab(caption); }; };
+    const auto pick = [&](const QString &path) { return [&, path] { clickTreeNode(path); }; };
+    // Leaves the builder's page for the SQL page and comes back, by the window's tabs: the tree is
+    // built again as it shows.
+    const auto sqlPageAndBack = [&] {
+        QTabBar *pagesBar = window->RzPageControl1->tabBar();
+        QTest::mouseClick(pagesBar, Qt::LeftButton, {}, pagesBar->tabRect(0).center());
+        QTest::mouseClick(pagesBar, Qt::LeftButton, {}, pagesBar->tabRect(1).center());
+        QTest::qWait(20);
+        ASSERT_TRUE(structureTree()->isVisible());
+    };
+    // Chooses an operator from the menu of the union bar's last operator.
+    const auto lastOperator = [&](const QString &chosen) {
+        return [&, chosen] {
+            auto *sheet = dynamic_cast<TvqQueryTabSheet *>(builder()->ActiveSubQuery()->GetTabSheet());
+            ASSERT_NE(sheet, nullptr);
+            TvqUnionOperator *last = nullptr;
+            for (QWidget *control : sheet->GetUnionNavBar()->DisplayList())
+                if (auto *op = qobject_cast<TvqUnionOperator *>(control); op && op->isVisible())
+                    last = op;
+            ASSERT_NE(last, nullptr);
+            lumora::test::MenuScript script({chosen});
+            QTest::mouseClick(last, Qt::LeftButton);
+            lumora::test::CloseMenus();
+            QTest::qWait(20);
+            EXPECT_EQ(script.Failure(), QString());
+        };
+    };
     const auto deleteCTE = [&](const QString &caption) {
         return [&, caption] {
             clickTab(caption);
@@ -1017,6 +1057,37 @@ TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
          {setSql(unions), [&] { waitForMetadata(); }, [&] { clickTreeNode(main); }},
          main,
          main},
+        // A node picked outside the SELECT shown stays picked as the tree is built again.
+        {"the main query's node picked in a union, then the SQL page and back",
+         {setSql(unions), pick(main), sqlPageAndBack},
+         main,
+         main},
+        {"a union's node picked, then the SQL page and back",
+         {setSql(unions), pick(main + QStringLiteral("/Uniões")), sqlPageAndBack},
+         main,
+         main + QStringLiteral("/Uniões")},
+        {"a union's node picked, then its operator changed",
+         {setSql(unions), pick(main + QStringLiteral("/Uniões")), lastOperator(QStringLiteral("UNION ALL"))},
+         main,
+         main + QStringLiteral("/Uniões")},
+        {"another SELECT's tables picked, then the SQL page and back",
+         {setSql(unions), [&] { clickUnionButton(2); }, pick(selectId + QStringLiteral("/Tabelas")),
+          sqlPageAndBack},
+         main,
+         selectId + QStringLiteral("/Tabelas")},
+        {"a CTE's node picked over its union, then the SQL page and back",
+         {setSql(cteUnion), pick(QStringLiteral("Principal/CTE: Query1")), sqlPageAndBack},
+         QStringLiteral("CTE: Query1"),
+         QStringLiteral("Principal/CTE: Query1")},
+        // Back on "Principal", the tree shows the SELECT of the union that the user works on.
+        {"back to Principal from a CTE's tab, with a union",
+         {setSql(unionOverCTE), tab(QStringLiteral("CTE: Query1")), tab(main)},
+         main,
+         selectId},
+        {"a union's second SELECT, a CTE's tab and back to Principal",
+         {setSql(unionOverCTE), [&] { clickUnionButton(2); }, tab(QStringLiteral("CTE: Query1")), tab(main)},
+         main,
+         selectNome},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1105,6 +1176,117 @@ TEST_F(VQB_SUITE, CteTabsReopenInTheirSavedOrder)
         EXPECT_EQ(window->vqQueryBuilder1->SQL(), sql);
         EXPECT_EQ(tabs(), order);
     }
+}
+
+// A layout edited by hand may list the main query after a CTE: reopened, the main query's tab stays first
+// and the CTE tabs come in the order the layout lists them.
+TEST_F(VQB_SUITE, TheMainTabStaysFirstInAHandEditedLayout)
+{
+    window->RzPageControl1->setCurrentIndex(1);
+    ASSERT_NE(tableNode(customers), nullptr) << "the metadata load did not show the table";
+    window->vqQueryBuilder1->SetSQL(
+        QStringLiteral("WITH Query1 AS (SELECT id FROM %1), Query2 AS (SELECT nome FROM %1) "
+                       "SELECT q.id FROM Query1 q, Query2 r")
+            .arg(customers));
+    const QString sql = window->vqQueryBuilder1->SQL();
+    ASSERT_EQ(tabs(), (QStringList{QStringLiteral("Principal"), QStringLiteral("CTE: Query1"),
+                                   QStringLiteral("CTE: Query2")}));
+    save(QStringLiteral("Editada"));
+    ASSERT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
+    QList<SavedQuery> saved = shell->store().savedQueries(window->ConnectionID);
+    ASSERT_EQ(saved.size(), 1);
+    // The layout's SubQuery elements as saved: the main query's, then Query1's and Query2's.
+    const QString layout = saved[0].vqb;
+    const QString closing = QStringLiteral("</SubQuery>");
+    const qsizetype first = layout.indexOf(QStringLiteral("<SubQuery "));
+    const qsizetype end = layout.lastIndexOf(closing) + closing.size();
+    ASSERT_GE(first, 0) << layout.toStdString();
+    const QStringList elements = layout.mid(first, end - first).split(closing, Qt::SkipEmptyParts);
+    ASSERT_EQ(elements.size(), 3) << layout.toStdString();
+    const struct
+    {
+        QList<int> order; // of the saved elements in the edited layout
+        QStringList tabs;
+    } cases[] = {
+        {{1, 0, 2},
+         {QStringLiteral("Principal"), QStringLiteral("CTE: Query1"), QStringLiteral("CTE: Query2")}},
+        {{2, 1, 0},
+         {QStringLiteral("Principal"), QStringLiteral("CTE: Query2"), QStringLiteral("CTE: Query1")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tabs.join(u'|').toStdString());
+        QString edited;
+        for (int i : c.order)
+            edited += elements[i] + closing;
+        saved[0].vqb = layout.left(first) + edited + layout.mid(end);
+        shell->store().saveQuery(saved[0]);
+        window->parentWidget()->close();
+        ASSERT_TRUE(waitFor([&] { return shell->queryWindows().isEmpty(); }));
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        window->RzPageControl1->setCurrentIndex(1);
+        ASSERT_NO_FATAL_FAILURE(openSaved(QStringLiteral("Editada")));
+        EXPECT_EQ(window->vqQueryBuilder1->SQL(), sql);
+        EXPECT_EQ(tabs(), c.tabs);
+        EXPECT_EQ(builder()->ActiveSubQuery()->GetTabCaption(), QStringLiteral("Principal"));
+    }
+}
+
+// A statement whose stars would expand beyond what the builder takes is refused in Portuguese, whether it
+// comes from a saved query's layout or from the mouse (a box of a wide CTE added from the pane menu to a
+// CTE that others read with "*"). The window stays with its text, and the design with its tabs and boxes.
+TEST_F(VQB_SUITE, StarsExpandingBeyondTheBoundAreRefusedAndTheWindowKeepsItsWork)
+{
+    const QString refusal =
+        QStringLiteral("A instrução se expande em campos demais: as tabelas e as listas de "
+                       "seleção (\"*\") dela teriam mais de 250000 campos.");
+    // c0 of ten columns, then c1 ... cN each joining the one before to itself.
+    const auto doubling = [](int levels) {
+        QString text = QStringLiteral("WITH c0 AS (SELECT a0, a1, a2, a3, a4, a5, a6, a7, a8, a9 FROM t)");
+        for (int i = 1; i <= levels; ++i)
+            text += QStringLiteral(", c%1 AS (SELECT * FROM c%2 x, c%2 y)").arg(i).arg(i - 1);
+        return text;
+    };
+
+    SavedQuery wide;
+    wide.nome = QStringLiteral("Larga");
+    wide.idConexao = window->ConnectionID;
+    wide.vqb =
+        QStringLiteral("<LumoraLayout><SQL>%1 SELECT * FROM c12</SQL></LumoraLayout>").arg(doubling(12));
+    wide.sql = QStringLiteral("SELECT 2");
+    shell->store().saveQuery(wide);
+    openFirstSavedQuery();
+    EXPECT_TRUE(shell->statusIsError());
+    EXPECT_EQ(shell->statusText(),
+              QStringLiteral("O Layout do VQB Não Pôde Ser Lido: o SQL salvo no layout não pôde ser lido: ") +
+                  refusal);
+    EXPECT_EQ(window->windowTitle(), wide.nome);
+    EXPECT_EQ(window->AdvMemo1->text(), wide.sql);
+
+    window->RzPageControl1->setCurrentIndex(1);
+    QString readers;
+    for (int i = 0; i < 6; ++i)
+        readers += QStringLiteral(", r%1 AS (SELECT * FROM m)").arg(i);
+    window->vqQueryBuilder1->SetSQL(doubling(10) + QStringLiteral(", m AS (SELECT * FROM c0)") + readers +
+                                    QStringLiteral(" SELECT * FROM r5"));
+    QTest::qWait(50);
+    const QString designed = window->vqQueryBuilder1->SQL();
+    const QStringList tabsBefore = tabs();
+    const QStringList placesBefore = boxPlaces(window);
+    ASSERT_EQ(placesBefore.size(), 1);
+    clickTab(QStringLiteral("CTE: m"));
+    QString shown;
+    onNextModal<QMessageBox>([&](QMessageBox *box) {
+        shown = box->text();
+        box->accept();
+    });
+    paneMenu({QStringLiteral("Adicionar expressão de tabela comum"), QStringLiteral("c10")});
+    QTest::qWait(50);
+    EXPECT_EQ(shown, refusal);
+    EXPECT_EQ(window->vqQueryBuilder1->SQL(), designed);
+    EXPECT_EQ(tabs(), tabsBefore);
+    EXPECT_EQ(boxPlaces(window), placesBefore);
+    ASSERT_EQ(shell->queryWindows().size(), 1);
+    EXPECT_EQ(window->AdvMemo1->text(), wide.sql);
 }
 
 // A grouped row that is not output stays where the grid has it among the others: its place in the GROUP BY

@@ -9,6 +9,9 @@
 #include "builder/dialogs/vqDialogHooks.h"
 #include "builder/dialogs/vqLinkPropsForm.h"
 #include "builder/dialogs/vqProcedureParams.h"
+#include "builder/model/vqDatasource.h"
+#include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqLink.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/props/vqQueryPropsAccessForm.h"
@@ -195,9 +198,14 @@ TEST_F(LanguageTest, TheDb2QueryDialogRefusesInPortuguese)
 
 // A row count or an expression that a dialect's query dialog cannot take, typed into its edit, or an INTO
 // ticked with no table named, confirmed with OK, is refused in Portuguese, and the dialog leaves the block as
-// it was.
+// it was; so are a join expression, an alias or a common table expression's name that the link or datasource
+// dialog cannot take.
 TEST_F(LanguageTest, TheQueryDialogsRefuseBadInputInPortuguese)
 {
+    enum {
+        QueryDialog = -2,
+        LinkDialog = -1 // 0 and up: the datasource dialog of that box
+    };
     struct Case
     {
         const char *Dialect;
@@ -206,10 +214,13 @@ TEST_F(LanguageTest, TheQueryDialogsRefuseBadInputInPortuguese)
         const char *Edit;
         const char *Typed;
         QString Message;
+        int Dialog = QueryDialog;
     };
     const QString NotAnInteger = QStringLiteral("'%1' não é um valor inteiro válido");
     const QString BadExpression = QStringLiteral("\"%1\" não é uma expressão válida");
     const QString BadName = QStringLiteral("Nome de objeto inválido");
+    const QString TakenAlias = QStringLiteral("O apelido \"%1\" já existe");
+    const char *const TwoCtes = "WITH c AS (SELECT 1 AS x), e AS (SELECT 2 AS y) SELECT * FROM c";
     const Case Cases[] = {
         {"sqlite", "SELECT a FROM t LIMIT 5", nullptr, "eLimit", "x", NotAnInteger},
         {"pgsql", "SELECT a FROM t LIMIT 5", nullptr, "eLimit", "x", NotAnInteger},
@@ -226,6 +237,13 @@ TEST_F(LanguageTest, TheQueryDialogsRefuseBadInputInPortuguese)
         {"msaccess", "SELECT a FROM t", "cbInto", "eInto", "", QStringLiteral("INTO: ") + BadName},
         {"pgsql", "SELECT a FROM t", "checkIntoClause", "editTableName", "",
          QStringLiteral("INTO TABLE: ") + BadName},
+        {"pgsql", "SELECT * FROM t1 INNER JOIN t2 ON t1.a = t2.b", nullptr, "eExpression",
+         "t1.a =", BadExpression, LinkDialog},
+        {"pgsql", "SELECT * FROM a, b", nullptr, "eAlias", "a", TakenAlias, 1},
+        {"pgsql", "SELECT * FROM t, t t2", nullptr, "eAlias", "", TakenAlias.arg(QStringLiteral("t")), 1},
+        {"pgsql", TwoCtes, nullptr, "eObj", "e", QStringLiteral("O nome \"%1\" já existe"), 0},
+        {"pgsql", TwoCtes, nullptr, "eObj", " ",
+         QStringLiteral("O novo nome da expressão de tabela comum não pode ficar vazio"), 0},
     };
     selectPortugueseLanguage();
     QWidget Host;
@@ -268,7 +286,18 @@ TEST_F(LanguageTest, TheQueryDialogsRefuseBadInputInPortuguese)
             Dialog->reject();
             return Dialog->result();
         };
-        Builder.RootQuery()->GetFirstUnionSubQuery()->ShowProperties();
+        TvqUnionSubQuery *Block = Builder.RootQuery()->GetFirstUnionSubQuery();
+        QList<TvqDatasource *> Boxes;
+        QList<TvqLink *> Links;
+        Block->DatasourceGroup()->CollectDatasources(Boxes);
+        Block->DatasourceGroup()->CollectLinks(Links);
+        TvqQueryBuilderControlOwner *Edited = Block;
+        if (C.Dialog == LinkDialog)
+            Edited = Links.value(0);
+        else if (C.Dialog >= 0)
+            Edited = Boxes.value(C.Dialog);
+        ASSERT_NE(Edited, nullptr);
+        Edited->ShowProperties();
         const QString Expected =
             C.Message.contains(QLatin1String("%1")) ? C.Message.arg(QString::fromLatin1(C.Typed)) : C.Message;
         EXPECT_EQ(Messages, QStringList{Expected});

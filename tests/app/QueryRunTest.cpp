@@ -910,4 +910,46 @@ TEST_F(RUN_SUITE, RowsThatCannotBeKeptAsideEndTheResultWithThePortugueseReason)
     EXPECT_EQ(cell(*window, 0, 0), QStringLiteral("4"));
 }
 
+// The window's connection lost while the grid reads its rows (killed from another connection): the rows
+// end with the error, in the label and the log as any run's, and the window takes the next run.
+TEST_F(RUN_SUITE, MariaDbRowsCutShortByALostConnectionEndWithItsError)
+{
+    if (kServer != TestServer::MariaDB)
+        GTEST_SKIP() << "MariaDB's rows read off the line";
+    const int total = 2000000;
+    const QString pad(40, QLatin1Char('x'));
+    // As text, and with a value the server binds.
+    const QString texts[] = {
+        QStringLiteral("SELECT seq AS n, REPEAT('x', 40) AS pad FROM seq_1_to_%1").arg(total),
+        QStringLiteral("SELECT seq AS n, :PAD AS pad FROM seq_1_to_%1").arg(total),
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        if (!window)
+            window = connectedQueryWindow(lumora::test::serverSettings(kServer));
+        ASSERT_TRUE(window);
+        const QString id = windowScalar(*window, QStringLiteral("SELECT CONNECTION_ID()")).toString();
+        if (text.contains(QLatin1String(":PAD"))) {
+            // The first click only adds the parameter's row.
+            window->AdvMemo1->setText(text);
+            window->SpeedButton4->click();
+            ASSERT_EQ(window->dxInspector1->rowCount(), 1);
+            window->dxInspector1->item(0, 1)->setText(pad);
+        }
+        ASSERT_TRUE(runText(*window, text));
+        dac::ResultStreamModel *rows = window->resultModel();
+        ASSERT_TRUE(rows->canFetchMore({}));
+        runDirect(QStringLiteral("KILL ") + id);
+        pressCtrlEnd(window->DBGrid1);
+        ASSERT_TRUE(waitFor([&] { return rows->isComplete(); }, 60000));
+        const QString lost = QStringLiteral("Erro: Lost connection to server during query");
+        EXPECT_EQ(window->Label1->text(), lost);
+        EXPECT_EQ(logEvents(*window).last(), lost);
+        EXPECT_LT(rows->rowCount(), total);
+        EXPECT_TRUE(runText(*window, QStringLiteral("SELECT 4 AS quatro")));
+        EXPECT_FALSE(window->isRunning());
+        EXPECT_TRUE(closeWithoutSaving(window));
+    }
+}
+
 } // namespace

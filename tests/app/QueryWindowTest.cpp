@@ -19,17 +19,22 @@
 #include "sqlcore/common/vqLanguageManager.h"
 #include "sqlcore/common/vqMessageKeys.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QImage>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBox>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -455,6 +460,56 @@ TEST_F(SavedQueryTest, ReadingARestToTheEndShowsInTheStatusLineAndTheToolbarCanc
     EXPECT_EQ(shell.statusText(), QStringLiteral("Leitura Concluída: 300.000 Registros"));
     EXPECT_EQ(rows->rowCount(), total);
     EXPECT_EQ(grid->currentIndex().row(), total - 1);
+}
+
+TEST(SavedQueryName, SavingUnderAnotherQuerysNameAsksFirst)
+{
+    SqliteStore store;
+    checkSavingOverAnotherQuery(store.settings(), QStringLiteral("duas@example.com"),
+                                store.dir.filePath(QStringLiteral("dados.db")));
+}
+
+// A window renamed by saving or opening a query: its "Janelas" item shows the new name and nothing of
+// the old one, as the screen shows it, whether the name gets shorter or longer, or loses a line.
+TEST_F(SavedQueryTest, TheWindowsItemShowsOnlyTheNewNameOnTheScreen)
+{
+    for (QAbstractButton *page : shell.RzGroupBar1->findChildren<QAbstractButton *>())
+        if (page->text() == QStringLiteral("Janelas"))
+            QTest::mouseClick(page, Qt::LeftButton);
+    ASSERT_TRUE(shell.RzGroup2->isVisible());
+    const QString shorter = QStringLiteral("Vendas");
+    const QString twoLines = QStringLiteral("Junção de quatro tabelas com os filtros do mês");
+    const auto open = [&](int row) {
+        onNextModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+        onNextModal<TFObjetos>([row](TFObjetos *list) { list->DBGrid1DblClick(row); });
+        shell.SpeedButton3->click();
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> rename;
+        QString caption;
+    } cases[] = {
+        {"saved under a name of two lines", [&] { save(twoLines); }, twoLines},
+        {"saved under a shorter name", [&] { save(shorter); }, shorter},
+        {"a query of a longer name opened", [&] { open(0); }, twoLines},
+        {"a query of a shorter name opened", [&] { open(1); }, shorter},
+    };
+    QWidget *list = shell.RzGroup2->viewport();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.rename();
+        QTest::qWait(50);
+        ASSERT_EQ(window->windowTitle(), c.caption) << shell.statusText().toStdString();
+        EXPECT_EQ(janelas(), QStringList{c.caption});
+        // What the screen shows of the list, against the list painted afresh.
+        const QPoint at = list->mapTo(&shell, QPoint(0, 0));
+        const QImage shown = shell.screen()
+                                 ->grabWindow(shell.winId(), at.x(), at.y(), list->width(), list->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(shown == list->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 } // namespace

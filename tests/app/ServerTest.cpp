@@ -124,4 +124,15 @@ TEST(APP_CAT(APP_SERVER, Connect), AQueryWindowConnectsToTheServer)
     EXPECT_EQ(window.RzGroup2->count(), 1);
 }
 
+// Two programs on the server's store; names are compared exactly, whatever the server's collation says.
+TEST(APP_CAT(APP_SERVER, AccountStore), SavingUnderAnotherQuerysNameAsksFirst)
+{
+    LUMORA_REQUIRE_SERVER(kServer);
+    SqliteStore files; // only for the profile's own SQLite database
+    checkSavingOverAnotherQuery(serverStore(),
+                                lumora::test::uniqueObjectName(QStringLiteral("duas")) +
+                                    QStringLiteral("@example.com"),
+                                files.dir.filePath(QStringLiteral("dados.db")));
+}
+
 } // namespace

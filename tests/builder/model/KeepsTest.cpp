@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <random>
 
 namespace {
 
@@ -58,31 +59,40 @@ TEST(BuilderKeeps, TableOfStatementsInTheirDialects)
     }
 }
 
-// truefalse.txt: a condition compared with TRUE or FALSE, at several levels and mixed with "<>", reaches
-// its final form in one trip, in WHERE and in HAVING, in the dialects that read TRUE as a constant.
-TEST(BuilderKeeps, ComparisonsWithTrueOrFalseReachTheirFormInOneTrip)
+// A clause around a condition: the text read, and the text the builder writes, "%1" standing for the
+// condition.
+struct ClauseAround
+{
+    const char *Read;
+    const char *Written;
+};
+
+// Each entry's "condition", in each clause and each dialect, is written by the builder as the dialect's own
+// field of the entry or else as "expect" after one trip; a second trip writes the same text again, and the
+// builder keeps what was read.
+void ExpectFinalFormInOneTrip(const char *File, std::initializer_list<ClauseAround> Clauses,
+                              std::initializer_list<const char *> Dialects)
 {
     RegisterSyntaxProviders();
-    const std::vector<TableEntry> Entries = ReadTable(QStringLiteral("truefalse.txt"));
+    const std::vector<TableEntry> Entries = ReadTable(QString::fromLatin1(File));
     ASSERT_FALSE(Entries.empty());
-    const char *const Clauses[][2] = {
-        {"select a from t where %1", "Select a From t Where %1"},
-        {"select a from t group by a having %1", "Select a From t Group By a Having %1"}};
-    for (const char *Dialect : {"pgsql", "mysql"}) {
+    for (const char *Dialect : Dialects) {
         std::unique_ptr<TvqBaseSyntaxProvider> Provider =
             CreateSyntaxProviderByName(QString::fromLatin1(Dialect));
         ASSERT_TRUE(Provider) << Dialect;
         for (const TableEntry &E : Entries)
-            for (const auto &Clause : Clauses) {
-                const QString Sql = QString::fromLatin1(Clause[0]).arg(E.Value(QStringLiteral("condition")));
-                SCOPED_TRACE("truefalse.txt:" + std::to_string(E.Line) + " (" + Dialect + ") " +
+            for (const ClauseAround &Clause : Clauses) {
+                const QString Sql =
+                    QString::fromLatin1(Clause.Read).arg(E.Value(QStringLiteral("condition")));
+                SCOPED_TRACE(std::string(File) + ":" + std::to_string(E.Line) + " (" + Dialect + ") " +
                              Sql.toStdString());
                 std::unique_ptr<TvqQueryBuilder> First = NewBuilder(Provider.get());
                 First->SetSQL(Sql);
                 const QString Once = First->GetSQL();
                 const QString Own = E.Value(QString::fromLatin1(Dialect));
-                EXPECT_EQ(Once.toStdString(),
-                          QString::fromLatin1(Clause[1]).arg(Own.isEmpty() ? E.Expect : Own).toStdString());
+                EXPECT_EQ(
+                    Once.toStdString(),
+                    QString::fromLatin1(Clause.Written).arg(Own.isEmpty() ? E.Expect : Own).toStdString());
                 std::unique_ptr<TvqQueryBuilder> Second = NewBuilder(Provider.get());
                 Second->SetSQL(Once);
                 EXPECT_EQ(Second->GetSQL().toStdString(), Once.toStdString());
@@ -90,6 +100,109 @@ TEST(BuilderKeeps, ComparisonsWithTrueOrFalseReachTheirFormInOneTrip)
                 EXPECT_FALSE(Finding.Found()) << Show(Finding);
             }
     }
+}
+
+// truefalse.txt: a condition compared with TRUE or FALSE, at several levels and mixed with "<>", reaches
+// its final form in one trip, in WHERE and in HAVING, in the dialects that read TRUE as a constant.
+TEST(BuilderKeeps, ComparisonsWithTrueOrFalseReachTheirFormInOneTrip)
+{
+    ExpectFinalFormInOneTrip(
+        "truefalse.txt",
+        {{"select a from t where %1", "Select a From t Where %1"},
+         {"select a from t group by a having %1", "Select a From t Group By a Having %1"}},
+        {"pgsql", "mysql"});
+}
+
+// bracketed.txt: a bracketed list inside a list that drops its brackets, holding a NOT of a list or a double
+// NOT, reaches its final form in one trip, in WHERE, in HAVING and in a subquery's WHERE.
+TEST(BuilderKeeps, BracketedListsReachTheirFormInOneTrip)
+{
+    ExpectFinalFormInOneTrip(
+        "bracketed.txt",
+        {{"select a from t where %1", "Select a From t Where %1"},
+         {"select a from t group by a having %1", "Select a From t Group By a Having %1"},
+         {"select a from t where a in (select b from u where %1)",
+          "Select a From t Where a In (Select b From u Where %1)"}},
+        {"pgsql", "mysql", "mssql", "sqlite", "firebird", "oracle"});
+}
+
+// Random conditions: AND and OR lists, NOT, brackets, comparisons and IN lists, nested a few levels.
+class RandomCondition
+{
+public:
+    explicit RandomCondition(unsigned Seed) : Random(Seed) {}
+
+    QString Make(int Depth)
+    {
+        if (Depth == 0 || Pick(5) == 0)
+            return Bracketed(Leaf(), 5);
+        if (Pick(5) < 2)
+            return QStringLiteral("not (%1)").arg(Make(Depth));
+        const QLatin1String Connective(Pick(2) ? " and " : " or ");
+        QStringList Items;
+        for (int I = 0, Count = Pick(3) ? 2 : 3; I < Count; ++I) {
+            const QString Item = Make(Depth - 1);
+            // A list item holding a list is bracketed three times in four, so that lists of either kind
+            // hold lists of either kind.
+            const bool IsList = Item.contains(QLatin1String(" and ")) || Item.contains(QLatin1String(" or "));
+            Items << (IsList && !Item.startsWith(u'(') && Pick(4) > 0 ? u'(' + Item + u')' : Item);
+        }
+        return Bracketed(Items.join(Connective), 6);
+    }
+
+private:
+    int Pick(int Count) { return static_cast<int>(Random() % static_cast<unsigned>(Count)); }
+    // Text in brackets one time in Odds, else as it is.
+    QString Bracketed(const QString &Text, int Odds) { return Pick(Odds) == 0 ? u'(' + Text + u')' : Text; }
+    QString Leaf()
+    {
+        static const char *const Columns[] = {"x", "y", "z", "w"};
+        static const char *const Operators[] = {"=", "<>", "<", ">="};
+        const QLatin1String Column(Columns[Pick(4)]);
+        switch (Pick(4)) {
+        case 0:
+            return QStringLiteral("%1 in (%2, %3)").arg(Column).arg(Pick(5)).arg(Pick(5));
+        case 1:
+            return QStringLiteral("%1 not in (%2, %3, %4)")
+                .arg(Column)
+                .arg(Pick(5))
+                .arg(Pick(5))
+                .arg(Pick(5));
+        default:
+            return QStringLiteral("%1 %2 %3").arg(Column, QLatin1String(Operators[Pick(4)])).arg(Pick(5));
+        }
+    }
+
+    std::mt19937 Random;
+};
+
+// A random condition in WHERE, HAVING, a subquery's WHERE or a join condition, in every registered dialect:
+// the builder keeps what it read, and its text after one trip is written back unchanged.
+TEST(BuilderKeeps, RandomConditionsReachTheirFormInOneTripInEveryDialect)
+{
+    RegisterSyntaxProviders();
+    const char *const Clauses[] = {"select a from t where %1", "select a from t group by a having %1",
+                                   "select a from t where a in (select b from u where %1)",
+                                   "select t.a from t inner join u on t.a = u.a and (%1)"};
+    const int PerDialect = 32;
+    int Checked = 0;
+    QStringList Found;
+    unsigned Seed = 0;
+    for (const QString &Dialect : SyntaxProviderShortNames()) {
+        std::unique_ptr<TvqBaseSyntaxProvider> Provider = CreateSyntaxProviderByName(Dialect);
+        ASSERT_TRUE(Provider) << Dialect.toStdString();
+        RandomCondition Maker(++Seed);
+        for (int I = 0; I < PerDialect; ++I) {
+            const QString Sql = QString::fromLatin1(Clauses[I % std::size(Clauses)]).arg(Maker.Make(4));
+            const TSqlFuzzFinding Finding = CheckBuilderText(Provider.get(), Sql);
+            ++Checked;
+            if (Finding.Found())
+                Found << Dialect + QStringLiteral(": ") + QString::fromStdString(Show(Finding));
+        }
+    }
+    EXPECT_GE(Checked, 15 * PerDialect);
+    EXPECT_TRUE(Found.isEmpty()) << Found.size() << " of " << Checked << " conditions, such as\n"
+                                 << Found.mid(0, 5).join(u'\n').toStdString();
 }
 
 // The folder and file prefix of each dialect's corpora.

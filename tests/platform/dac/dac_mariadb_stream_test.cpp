@@ -1,7 +1,7 @@
 // MariaDB results read as they are asked for (interleaved queries) on the real server: the values the
 // driver's whole reads give, rows set aside when another statement needs the connection or when the
-// server would give up on them, results closed early, errors after some rows, several result sets,
-// statements without rows, parameters, and the session's own state around all of it.
+// server would give up on them, results closed early, errors after some rows, a lost connection, several
+// result sets, statements without rows, parameters, and the session's own state around all of it.
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/DacError.h"
@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QScopeGuard>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -375,6 +376,84 @@ TEST_F(MariaDbStream, AnErrorAfterSomeRowsComesInPlaceOfTheNextRow)
     }
 }
 
+TEST_F(MariaDbStream, ALostConnectionEndsTheRowsWithItsErrorNotAsTheirEnd)
+{
+    // The connection is killed from another one after ten rows, while far more rows than the line
+    // holds are still to come.
+    dac::Connection admin(settings);
+    const QString procedure = lumora::test::uniqueObjectName(QStringLiteral("stream_perdida"));
+    const auto run = [&admin](const QString &sql) {
+        dac::Query query(admin);
+        query.setSql(sql);
+        query.execute();
+    };
+    run(QStringLiteral("CREATE PROCEDURE %1(IN pad VARCHAR(40)) BEGIN SELECT seq AS n FROM seq_1_to_10; "
+                       "SELECT seq AS n, pad FROM seq_1_to_2000000; END")
+            .arg(procedure));
+    const auto drop = qScopeGuard([&] { run(QStringLiteral("DROP PROCEDURE IF EXISTS ") + procedure); });
+    const QString many = QStringLiteral("SELECT seq AS n, %1 AS pad FROM seq_1_to_50000000");
+    const QString pad(40, QLatin1Char('x'));
+    const struct
+    {
+        const char *shape;
+        QString rows;
+        QString sets;
+        QVariantMap params;
+    } shapes[] = {
+        {"text",
+         many.arg(QStringLiteral("REPEAT('x', 40)")),
+         QStringLiteral("CALL %1(REPEAT('x', 40))").arg(procedure),
+         {}},
+        {"prepared",
+         many.arg(QStringLiteral(":PAD")),
+         QStringLiteral("CALL %1(:PAD)").arg(procedure),
+         {{QStringLiteral("PAD"), pad}}},
+    };
+    // What the reader does once the connection is gone; the rows read on must go on from row 11.
+    const struct
+    {
+        const char *reader;
+        bool laterSet; // the rows are the procedure's: ten, then a later result set read whole
+        std::function<void(dac::Connection &, dac::Query &)> read;
+    } readers[] = {
+        {"reads on", false, [](dac::Connection &, dac::Query &rows) { readOn(rows, 11); }},
+        {"sets them aside for another statement", false,
+         [](dac::Connection &connection, dac::Query &rows) {
+             dac::Query other(connection);
+             other.setSql(QStringLiteral("SELECT 1"));
+             EXPECT_THROW(other.open(), dac::DacError);
+             readOn(rows, 11);
+         }},
+        {"passes over them to the next result set", false,
+         [](dac::Connection &, dac::Query &rows) { rows.nextResultSet(); }},
+        {"reads the later result set", true,
+         [](dac::Connection &, dac::Query &rows) {
+             EXPECT_EQ(readOn(rows, 11), 10);
+             rows.nextResultSet();
+         }},
+    };
+    for (const auto &shape : shapes) {
+        for (const auto &reader : readers) {
+            SCOPED_TRACE(std::string(shape.shape) + ", " + reader.reader);
+            connection = std::make_unique<dac::Connection>(settings);
+            connection->connect();
+            const QString id = scalar(QStringLiteral("SELECT CONNECTION_ID()")).toString();
+            std::unique_ptr<dac::Query> rows = open(reader.laterSet ? shape.sets : shape.rows, shape.params);
+            for (int i = 1; i <= 10; ++i)
+                ASSERT_TRUE(rows->next());
+            run(QStringLiteral("KILL ") + id);
+            try {
+                reader.read(*connection, *rows);
+                ADD_FAILURE() << "the rows ended as if they had all come";
+            } catch (const dac::DacError &e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Lost connection to server during query"));
+                EXPECT_EQ(e.nativeCode(), QStringLiteral("2013"));
+            }
+            EXPECT_FALSE(connection->lineHeld());
+        }
+    }
+}
+
 TEST_F(MariaDbStream, TheFirstResultSetIsReadAsAskedAndTheOthersWhole)
 {
     const QString procedure = lumora::test::uniqueObjectName(QStringLiteral("stream_sets"));
@@ -523,6 +602,100 @@ TEST(MariaDbStreamSession, RowsLeftUnreadOutlastTheServersWriteTimeout)
     EXPECT_EQ(
         session.run(QStringLiteral("SELECT 'ainda conectado'")).resultSets.first().value(0, 0).toString(),
         QStringLiteral("ainda conectado"));
+}
+
+// Readers slower than the server waits: pages read far apart, each too small to free the server's
+// buffers, and one page that lasts longer than the server waits once the rest is going aside. The rows
+// still on the line are read on meanwhile, so the statement outlives them.
+TEST(MariaDbStreamSession, SlowReadersOutlastTheServersWriteTimeout)
+{
+    LUMORA_REQUIRE_SERVER(TestServer::MariaDB);
+    constexpr int kRows = 2000000;
+    // Whether the page's rows go on in order from last; last becomes the page's last row.
+    const auto continues = [](const dac::RowPage &page, qint64 &last) {
+        for (const QVariantList &row : page.rows)
+            if (row.value(0).toLongLong() != ++last)
+                return false;
+        return !page.error;
+    };
+    const auto smallPagesFarApart = [&](dac::Session &session, quint64 cursor, qint64 &last) {
+        for (int i = 0; i < 15; ++i) {
+            if (!continues(session.fetch(cursor, 100).get(), last))
+                return false;
+            std::this_thread::sleep_for(400ms);
+        }
+        return true;
+    };
+    const auto oneLongPage = [&](dac::Session &session, quint64 cursor, qint64 &last) {
+        // Left past half the timeout: the worker has begun to set the rest aside.
+        std::this_thread::sleep_for(1200ms);
+        return session
+            .call([&](dac::Connection &) {
+                const auto until = std::chrono::steady_clock::now() + 5s;
+                while (std::chrono::steady_clock::now() < until) {
+                    if (!continues(session.readCursor(cursor, 1), last))
+                        return false;
+                    std::this_thread::sleep_for(1ms);
+                }
+                return true;
+            })
+            .get();
+    };
+    const QString text =
+        QStringLiteral("SELECT seq AS n, REPEAT('x', 40) AS pad FROM seq_1_to_%1").arg(kRows);
+    const QString prepared = QStringLiteral("SELECT seq AS n, :PAD AS pad FROM seq_1_to_%1").arg(kRows);
+    const QVariantMap pad{{QStringLiteral("PAD"), QString(40, QLatin1Char('x'))}};
+    const struct
+    {
+        const char *reader;
+        QString sql;
+        QVariantMap params;
+        std::function<bool(dac::Session &, quint64, qint64 &)> read;
+    } cases[] = {
+        {"a hundred rows every 400 ms", text, {}, smallPagesFarApart},
+        {"a hundred rows every 400 ms, prepared", prepared, pad, smallPagesFarApart},
+        {"a row a millisecond for five seconds", text, {}, oneLongPage},
+    };
+    // One case, its failed assertion ending that case only.
+    const auto readAll = [&](const auto &c) {
+        dac::Session session(lumora::test::serverSettings(TestServer::MariaDB));
+        session.connect();
+        const quint64 cursor = session
+                                   .call([&](dac::Connection &connection) {
+                                       dac::Query timeout(connection);
+                                       timeout.setSql(QStringLiteral("SET SESSION net_write_timeout = 2"));
+                                       timeout.setInterleaved(true);
+                                       timeout.execute();
+                                       auto query = std::make_unique<dac::Query>(connection);
+                                       query->setSql(c.sql);
+                                       query->setInterleaved(true);
+                                       for (auto it = c.params.begin(); it != c.params.end(); ++it)
+                                           query->setParam(it.key(), it.value());
+                                       query->open();
+                                       return session.keepCursor(std::move(query));
+                                   })
+                                   .get();
+        qint64 last = 0;
+        ASSERT_TRUE(c.read(session, cursor, last)) << "after row " << last;
+        for (;;) {
+            const dac::RowPage page = session.fetch(cursor, 100000).get();
+            ASSERT_TRUE(continues(page, last))
+                << "after row " << last << ": " << (page.error ? page.error->what() : "");
+            if (page.atEnd)
+                break;
+        }
+        EXPECT_EQ(last, kRows);
+        QString connected;
+        EXPECT_NO_THROW(connected = session.run(QStringLiteral("SELECT 'ainda conectado'"))
+                                        .resultSets.first()
+                                        .value(0, 0)
+                                        .toString());
+        EXPECT_EQ(connected, QStringLiteral("ainda conectado"));
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reader);
+        readAll(c);
+    }
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 // Node blocks kept for reuse: blocks in use never overlap, sizes beyond the kept ones still work, a
 // block freed on another thread than the one that made it is taken back safely, and the slabs blocks
 // are carved from go back once their blocks are freed; a thread serves a parse like its last one from
-// what that gave back, keeps little (all it empties while a round is open), and gives it back when it
-// ends; owned node lists act as vectors of their items; tables keep their contents at every size.
+// what that gave back, keeps little (all it empties while a round is open; with an event loop, what a round
+// emptied until it goes idle), and gives it back when it ends; owned node lists act as vectors of their
+// items; tables keep their contents at every size.
 #include "sqlcore/ast/astMemoryMaps.h"
 #include "sqlcore/ast/astNodeMemory.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cctype>
 #include <condition_variable>
 #include <cstdint>
@@ -276,6 +281,74 @@ TEST(NodeMemory, ARoundKeepsTheSlabsItEmptiesForItsNextNodesAndGivesTheSurplusBa
             EXPECT_GE(heldInTheRound, 70 * slab);
         EXPECT_LE(heldAfter, c.MostSlabsAfter * slab);
         // The thread's end gave back all it held.
+        EXPECT_EQ(astNodeSlabBytes(), before);
+    }
+}
+
+TEST(NodeMemory, AThreadWithAnEventLoopKeepsWhatARoundEmptiedForItsNextRoundsUntilItGoesIdle)
+{
+    // A builder's round trip as a thread with an event loop makes it: one round makes a big tree, the next
+    // frees it, and the same again. The second is carved from the slabs the first emptied, up to 64 MB; the
+    // rest is mapped anew. Once the thread has gone a while without a round, it holds the eight again.
+    int argc = 1;
+    char name[] = "ast_tests";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const std::size_t slab = 64 * 1024;
+    const std::size_t before = astNodeSlabBytes();
+    struct Case
+    {
+        const char *What;
+        int Blocks;
+        std::size_t LeastMapsAgain;
+        std::size_t MostMapsAgain;
+        std::size_t LeastHeldBusy;
+        std::size_t MostHeldBusy;
+    };
+    // 1,365 blocks of 48 bytes fill a slab: 100,000 some 74 slabs, 1,600,000 some 1,172.
+    const Case cases[] = {
+        {"a round trip within the bound", 100000, 0, 1, 70, 75},
+        {"a round trip beyond the bound", 1600000, 140, 160, 1000, 1024},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        std::size_t mapsAgain = 0;
+        std::size_t heldBusy = 0;
+        std::size_t heldIdle = 0;
+        std::thread worker([&] {
+            QEventLoop loop;
+            std::vector<void *> blocks(static_cast<std::size_t>(c.Blocks));
+            auto roundTrip = [&] {
+                {
+                    const TastNodeMemoryRound round;
+                    for (void *&b : blocks)
+                        b = astAllocateNodeBlock(48);
+                }
+                const TastNodeMemoryRound round;
+                for (void *b : blocks)
+                    astFreeNodeBlock(b, 48);
+            };
+            roundTrip();
+            const std::size_t maps = astSystemMapCount();
+            roundTrip();
+            mapsAgain = astSystemMapCount() - maps;
+            heldBusy = astNodeSlabBytes() - before;
+            QElapsedTimer waited;
+            waited.start();
+            while (astNodeSlabBytes() - before > 8 * slab && waited.elapsed() < 60000) {
+                QTimer::singleShot(50, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            heldIdle = astNodeSlabBytes() - before;
+        });
+        worker.join();
+        if (!astNodeBlocks::kKeepBlocks)
+            continue;
+        EXPECT_GE(mapsAgain, c.LeastMapsAgain);
+        EXPECT_LE(mapsAgain, c.MostMapsAgain);
+        EXPECT_GE(heldBusy, c.LeastHeldBusy * slab);
+        EXPECT_LE(heldBusy, c.MostHeldBusy * slab);
+        EXPECT_LE(heldIdle, 8 * slab);
         EXPECT_EQ(astNodeSlabBytes(), before);
     }
 }

@@ -149,6 +149,11 @@ TEST_F(ConditionsTest, NormalizeCondition)
     Cases.push_back({And(Eq("a", "1"), And(Eq("b", "2"), Eq("c", "3"))), "a = 1 And b = 2 And c = 3"});
     Cases.push_back({Or(Br(And(Eq("a", "1"), Eq("b", "2"))), Eq("c", "3")), "a = 1 And b = 2 Or c = 3"});
     Cases.push_back({Eq("a", "1"), "a = 1"});
+    // A list whose brackets the list around it drops is normalized inside them, not on the next load.
+    Cases.push_back({And(Eq("a", "1"), Br(And(Eq("b", "2"), Not(Br(Or(Eq("c", "3"), Eq("d", "4"))))))),
+                     "a = 1 And b = 2 And Not c = 3 And Not d = 4"});
+    Cases.push_back({Or(Eq("a", "1"), Br(And(Eq("b", "2"), Not(Not(Br(Or(Eq("c", "3"), Eq("d", "4")))))))),
+                     "a = 1 Or b = 2 And (c = 3 Or d = 4)"});
     for (Case &K : Cases) {
         auto Result = NormalizeCondition(std::move(K.Input));
         ASSERT_NE(Result, nullptr) << K.Expected;
