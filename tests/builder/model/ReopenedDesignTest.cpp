@@ -16,19 +16,10 @@ namespace {
 class ReopenedDesign : public ModelFixture
 {
 protected:
-    // Every box of every subquery, subqueries in registration order, FROM order inside each.
-    static QList<TvqDatasource *> Boxes(TvqQueryBuilder *B)
-    {
-        QList<TvqDatasource *> List;
-        for (int I = 0; I < B->SubQueries().GetCount(); ++I)
-            for (TvqUnionSubQuery *Union : B->SubQueries().GetItem(I)->UnionSubQueries())
-                Union->DatasourceGroup()->CollectDatasources(List);
-        return List;
-    }
     static QStringList Places(TvqQueryBuilder *B)
     {
         QStringList List;
-        for (TvqDatasource *D : Boxes(B))
+        for (TvqDatasource *D : EveryDatasource(B))
             List << QStringLiteral("%1@%2,%3 %4x%5")
                         .arg(D->GetNameInQuery())
                         .arg(D->Left())
@@ -53,11 +44,20 @@ TEST_F(ReopenedDesign, RandomGridEditsSavedAndReopenedKeepTheTextAndEveryBoxInPl
         "SELECT t.a FROM t UNION SELECT y.a FROM (SELECT u.a, u.c FROM u) y",
     };
     const QStringList Fields = {"a", "b", "c", "h", "k"};
-    const QStringList Aggregates = {"", "Count", "Sum", "Max", "Count Distinct"};
-    const QStringList Sorts = {"", "Ascending", "Descending"};
+    // The cells typed into, each with the texts tried and its setter, as the grid calls it.
+    const struct
+    {
+        const char *Cell;
+        QStringList Texts;
+        void (TvqSelectItem::*Set)(const QString &);
+    } Cells[] = {
+        {"aggregate", {"", "Count", "Sum", "Max", "Count Distinct"}, &TvqSelectItem::SetAggregateText},
+        {"sort", {"", "Ascending", "Descending"}, &TvqSelectItem::SetSortTypeText},
+        {"sort order", {"1"}, &TvqSelectItem::SetSortOrderText},
+        {"alias", {"", "n", "m", "a", "c"}, &TvqSelectItem::SetAliasText},
+        {"group by", {"Where", "Group By", "Having", "Count"}, &TvqSelectItem::SetGroupingTypeText},
+    };
     const QStringList Criteria = {"", "> 1", "= 2", "Is Null", "Like 'a%'", "<> 3"};
-    const QStringList Aliases = {"", "n", "m", "a", "c"};
-    const QStringList GroupCells = {"Where", "Group By", "Having", "Count"};
     // Qualified names: a bare name that no box has stays unbound, and reads back bound to a derived table
     // that has gained such a column since.
     const QStringList Typed = {"t.a + 1", "Count(*)", "'x'", "t.b * 2", "Max(t.b)"};
@@ -88,7 +88,7 @@ TEST_F(ReopenedDesign, RandomGridEditsSavedAndReopenedKeepTheTextAndEveryBoxInPl
             TvqSelectItem *Row = List->GetItem(RowIndex);
             QString What;
             try {
-                switch (Pick(13)) {
+                switch (Pick(11)) {
                 case 0:
                 case 1: {
                     if (Sources.isEmpty())
@@ -119,17 +119,14 @@ TEST_F(ReopenedDesign, RandomGridEditsSavedAndReopenedKeepTheTextAndEveryBoxInPl
                     Row->EditGrouping(!Row->Grouping());
                     break;
                 case 4:
-                    What = QStringLiteral("aggregate ") + Of(Aggregates);
-                    Row->SetAggregateText(What.mid(10));
-                    break;
                 case 5:
-                    What = QStringLiteral("sort ") + Of(Sorts);
-                    Row->SetSortTypeText(What.mid(5));
+                case 6: {
+                    const auto &C = Cells[Pick(static_cast<int>(std::size(Cells)))];
+                    const QString Text = Of(C.Texts);
+                    What = QStringLiteral("%1 %2").arg(QLatin1String(C.Cell), Text);
+                    (Row->*C.Set)(Text);
                     break;
-                case 6:
-                    What = QStringLiteral("sort order 1");
-                    Row->SetSortOrderText(QStringLiteral("1"));
-                    break;
+                }
                 case 7:
                 case 8: {
                     const int Column = Pick(3);
@@ -138,18 +135,12 @@ TEST_F(ReopenedDesign, RandomGridEditsSavedAndReopenedKeepTheTextAndEveryBoxInPl
                     Row->SetCriterionText(Column, Text);
                     break;
                 }
-                case 9:
-                    What = QStringLiteral("alias ") + Of(Aliases);
-                    Row->SetAliasText(What.mid(6));
+                case 9: {
+                    const int Type = Pick(2) + 1;
+                    What = QStringLiteral("criteria for %1").arg(Type);
+                    Row->EditConditionType(Type);
                     break;
-                case 10:
-                    What = QStringLiteral("group by cell ") + Of(GroupCells);
-                    Row->SetGroupingTypeText(What.mid(14));
-                    break;
-                case 11:
-                    What = QStringLiteral("criteria for %1").arg(Pick(2) + 1);
-                    Row->EditConditionType(What.right(1).toInt());
-                    break;
+                }
                 default:
                     if (Pick(2) == 0) {
                         What = QStringLiteral("typed ") + Of(Typed);
@@ -172,7 +163,7 @@ TEST_F(ReopenedDesign, RandomGridEditsSavedAndReopenedKeepTheTextAndEveryBoxInPl
                         .arg(BlockIndex)
                         .arg(Text);
             int I = 0;
-            for (TvqDatasource *D : Boxes(Builder.get())) {
+            for (TvqDatasource *D : EveryDatasource(Builder.get())) {
                 D->SetLeft(15 + 110 * I);
                 D->SetTop(25 + 45 * I);
                 D->SetWidth(130 + I);
