@@ -429,8 +429,17 @@ void TvqSelectList::LoadCriterionPart(TRowLookup &Rows, TReadList &Read, int Ind
             ? Rows.SameAfter(Subject, Read.Rows.empty() ? nullptr : Read.Rows.back(),
                              [Types](TvqSelectItem *R) { return (Types & (1 << R->ConditionType())) != 0; })
             : nullptr;
+    // A row that stands before the row found for a condition read before it in the column (or is that row,
+    // when a row placed for the column follows it) would write the column in another order: the condition
+    // gets a row of its own, which goes after those.
+    if (Row) {
+        const qsizetype At = Rows.At(Row);
+        if (At < Read.LastFoundAt || (At == Read.LastFoundAt && Read.Placed.back()))
+            Row = nullptr;
+    }
     const bool Placed = !Row;
     if (Row) {
+        Read.LastFoundAt = Rows.At(Row);
         if (Row->ConditionType() == 0)
             Row->FConditionType = static_cast<std::uint8_t>(Type);
     } else if (Subject) {

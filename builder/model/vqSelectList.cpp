@@ -267,6 +267,21 @@ void TvqSelectList::TRowLookup::RaiseLimit(qsizetype Limit) const
         WriteRow(Row);
 }
 
+qsizetype TvqSelectList::TRowLookup::At(const TvqSelectItem *Row)
+{
+    const std::vector<std::unique_ptr<TvqSelectItem>> &Items = FList.FItems;
+    if (FAt.isEmpty())
+        for (size_t I = 0; I < Items.size(); ++I)
+            FAt.insert(Items[I].get(), static_cast<qsizetype>(I));
+    if (const auto It = FAt.constFind(Row); It != FAt.cend())
+        return *It;
+    // A row placed since fills the first empty row, at the end of the list: it is looked for from there.
+    for (size_t I = Items.size(); I-- > 0;)
+        if (Items[I].get() == Row)
+            return *FAt.insert(Row, static_cast<qsizetype>(I));
+    return -1;
+}
+
 void TvqSelectList::TRowLookup::AddName(TvqSelectItem *Row)
 {
     if (Row->Expression())

@@ -124,6 +124,8 @@ private:
         // The rows whose expression is written as E is, in no set order (null for none); their context
         // may be another than E's.
         const QList<TvqSelectItem *> *SameText(TSQLExpressionItem *E) const;
+        // The row's place in the grid (rows keep their places during a load).
+        qsizetype At(const TvqSelectItem *Row);
         // The first row in grid order whose ResultName is Name, case aside, and that Accept takes.
         TvqSelectItem *Named(const QString &Name, const TAccept &Accept);
         // The leading rows known to hold an expression (PlaceExpression's Known): the rows a load places
@@ -153,6 +155,8 @@ private:
         // By case-folded name; made on the first look-up by name (only ORDER BY asks).
         QHash<QString, QList<TvqSelectItem *>> FByName;
         bool FNamed = false;
+        // Places by row; made on the first look-up of a place.
+        QHash<const TvqSelectItem *, qsizetype> FAt;
     };
 
     // The rows of one list a load read (the output rows, the GROUP BY, one criteria column of WHERE or
@@ -161,6 +165,8 @@ private:
     {
         std::vector<TvqSelectItem *> Rows;
         std::vector<bool> Placed;
+        // The place of the last row found (not placed) for the list, -1 before one.
+        qsizetype LastFoundAt = -1;
         void Add(TvqSelectItem *Row, bool IsPlaced)
         {
             Rows.push_back(Row);
