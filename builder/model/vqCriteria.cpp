@@ -374,31 +374,31 @@ void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, 
         if (auto *Or = NodeCast<TSQLExpressionOr>(C.get())) {
             int I = 0;
             for (std::unique_ptr<TSQLExpressionItem> &Item : Or->ExtractExpressions())
-                LoadConjunction(Rows, I++, std::move(Item), ConditionType);
+                LoadConjunction(Rows, FReadLists.emplace_back(), I++, std::move(Item), ConditionType);
         } else if (C) {
-            LoadConjunction(Rows, 0, std::move(C), ConditionType);
+            LoadConjunction(Rows, FReadLists.emplace_back(), 0, std::move(C), ConditionType);
         }
         KeepTrailingEmptyRow();
         Changed();
     });
 }
 
-void TvqSelectList::LoadConjunction(TRowLookup &Rows, int Index, std::unique_ptr<TSQLExpressionItem> Node,
-                                    int Type)
+void TvqSelectList::LoadConjunction(TRowLookup &Rows, TReadList &Read, int Index,
+                                    std::unique_ptr<TSQLExpressionItem> Node, int Type)
 {
     Node = WithoutBrackets(std::move(Node));
     // A bracketed AND inside the AND is read item by item too: held as a row of its own, it was
     // written without its brackets and read back otherwise, so the text moved on every load.
     if (auto *And = NodeCast<TSQLExpressionAnd>(Node.get())) {
         for (std::unique_ptr<TSQLExpressionItem> &Item : And->ExtractExpressions())
-            LoadConjunction(Rows, Index, std::move(Item), Type);
+            LoadConjunction(Rows, Read, Index, std::move(Item), Type);
     } else {
-        LoadCriterionPart(Rows, Index, std::move(Node), Type);
+        LoadCriterionPart(Rows, Read, Index, std::move(Node), Type);
     }
 }
 
-void TvqSelectList::LoadCriterionPart(TRowLookup &Rows, int Index, std::unique_ptr<TSQLExpressionItem> Node,
-                                      int Type)
+void TvqSelectList::LoadCriterionPart(TRowLookup &Rows, TReadList &Read, int Index,
+                                      std::unique_ptr<TSQLExpressionItem> Node, int Type)
 {
     Node = WithoutBrackets(std::move(Node));
     TSQLExpressionItem *Subject = nullptr;
@@ -422,11 +422,24 @@ void TvqSelectList::LoadCriterionPart(TRowLookup &Rows, int Index, std::unique_p
     if (!Subject)
         Criterion = Criterion->TSQLExpressionItem::SplitCondition(std::move(Criterion), Subject);
     const int Types = 1 | (1 << Type);
+    // Of equal rows, the one the column's cells are written in the order read from: the row of the item
+    // before, or the first after it.
     TvqSelectItem *Row =
-        Subject ? Rows.Same(Subject,
-                            [Types](TvqSelectItem *R) { return (Types & (1 << R->ConditionType())) != 0; })
-                : nullptr;
+        Subject
+            ? Rows.SameAfter(Subject, Read.Rows.empty() ? nullptr : Read.Rows.back(),
+                             [Types](TvqSelectItem *R) { return (Types & (1 << R->ConditionType())) != 0; })
+            : nullptr;
+    // A row that stands before the row found for a condition read before it in the column (or is that row,
+    // when a row placed for the column follows it) would write the column in another order: the condition
+    // gets a row of its own, which goes after those.
     if (Row) {
+        const qsizetype At = Rows.At(Row);
+        if (At < Read.LastFoundAt || (At == Read.LastFoundAt && Read.Placed.back()))
+            Row = nullptr;
+    }
+    const bool Placed = !Row;
+    if (Row) {
+        Read.LastFoundAt = Rows.At(Row);
         if (Row->ConditionType() == 0)
             Row->FConditionType = static_cast<std::uint8_t>(Type);
     } else if (Subject) {
@@ -440,6 +453,7 @@ void TvqSelectList::LoadCriterionPart(TRowLookup &Rows, int Index, std::unique_p
     } else {
         return;
     }
+    Read.Add(Row, Placed);
     Row->AddCriterion(Index, std::move(Criterion));
 }
 

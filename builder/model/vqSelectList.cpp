@@ -14,9 +14,72 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <QSet>
 #include <algorithm>
 #include <limits>
+#include <queue>
 #include <utility>
+
+namespace {
+
+// The row each item of a list is found in (its place in the grid), or -1 for none, given the places of
+// the rows each item may be found in, in grid order: as the items come, the first row not taken yet. When
+// those rows do not stand in the items' order, the longest choice whose rows do, if it finds a row for as
+// many items: a list the builder wrote in grid order with a row not output among equal ones (GROUP BY
+// 'x', t.c written from the rows 'x', t.c, 'x' of which only the last was grouped) reads back as written.
+std::vector<qsizetype> ChooseRowsInOrder(const std::vector<std::vector<qsizetype>> &Candidates)
+{
+    const size_t Count = Candidates.size();
+    std::vector<qsizetype> First(Count, -1);
+    QSet<qsizetype> Taken;
+    size_t Found = 0;
+    bool Ordered = true;
+    qsizetype Last = -1;
+    for (size_t I = 0; I < Count; ++I)
+        for (qsizetype Row : Candidates[I])
+            if (!Taken.contains(Row)) {
+                Taken.insert(Row);
+                First[I] = Row;
+                ++Found;
+                Ordered = Ordered && Row > Last;
+                Last = Row;
+                break;
+            }
+    if (Ordered)
+        return First;
+    // The longest increasing choice, one row an item at most: the rows of an item are tried from the
+    // last, so that no chain takes two of them.
+    struct TLink
+    {
+        qsizetype Row;
+        size_t Item;
+        qsizetype Before;
+    };
+    std::vector<TLink> Links;
+    std::vector<qsizetype> Ends;
+    for (size_t I = 0; I < Count; ++I)
+        for (auto Row = Candidates[I].rbegin(); Row != Candidates[I].rend(); ++Row) {
+            const auto At =
+                std::lower_bound(Ends.begin(), Ends.end(), *Row, [&](qsizetype Link, qsizetype R) {
+                    return Links[static_cast<size_t>(Link)].Row < R;
+                });
+            Links.push_back({*Row, I, At == Ends.begin() ? -1 : *(At - 1)});
+            const auto Link = static_cast<qsizetype>(Links.size() - 1);
+            if (At == Ends.end())
+                Ends.push_back(Link);
+            else
+                *At = Link;
+        }
+    if (Ends.size() < Found)
+        return First;
+    std::vector<qsizetype> Chosen(Count, -1);
+    for (qsizetype Link = Ends.empty() ? -1 : Ends.back(); Link >= 0;
+         Link = Links[static_cast<size_t>(Link)].Before)
+        Chosen[Links[static_cast<size_t>(Link)].Item] = Links[static_cast<size_t>(Link)].Row;
+    return Chosen;
+}
+
+} // namespace
 
 TvqSelectList::TvqSelectList(TvqUnionSubQuery *Owner)
     : TvqQueryBuilderControlOwner(Owner, Owner, Owner->Builder()), FUnionSubQuery(Owner)
@@ -204,6 +267,21 @@ void TvqSelectList::TRowLookup::RaiseLimit(qsizetype Limit) const
         WriteRow(Row);
 }
 
+qsizetype TvqSelectList::TRowLookup::At(const TvqSelectItem *Row)
+{
+    const std::vector<std::unique_ptr<TvqSelectItem>> &Items = FList.FItems;
+    if (FAt.isEmpty())
+        for (size_t I = 0; I < Items.size(); ++I)
+            FAt.insert(Items[I].get(), static_cast<qsizetype>(I));
+    if (const auto It = FAt.constFind(Row); It != FAt.cend())
+        return *It;
+    // A row placed since fills the first empty row, at the end of the list: it is looked for from there.
+    for (size_t I = Items.size(); I-- > 0;)
+        if (Items[I].get() == Row)
+            return *FAt.insert(Row, static_cast<qsizetype>(I));
+    return -1;
+}
+
 void TvqSelectList::TRowLookup::AddName(TvqSelectItem *Row)
 {
     if (Row->Expression())
@@ -235,6 +313,59 @@ TvqSelectItem *TvqSelectList::TRowLookup::First(const QList<TvqSelectItem *> &Ro
 
 TvqSelectItem *TvqSelectList::TRowLookup::Same(TSQLExpressionItem *E, const TAccept &Accept) const
 {
+    const QList<TvqSelectItem *> *Rows = SameText(E);
+    if (!Rows)
+        return nullptr;
+    return First(*Rows, [&](TvqSelectItem *Row) {
+        // Texts are compared in the row's context, as SameExpression does.
+        return Row->ExpressionItem()->Context() == E->Context() && Accept(Row);
+    });
+}
+
+TvqSelectItem *TvqSelectList::TRowLookup::SameAfter(TSQLExpressionItem *E, TvqSelectItem *Previous,
+                                                    const TAccept &Accept) const
+{
+    const QList<TvqSelectItem *> *Rows = SameText(E);
+    if (!Rows)
+        return nullptr;
+    const auto Takes = [&](TvqSelectItem *Row) {
+        return Row->ExpressionItem()->Context() == E->Context() && Accept(Row);
+    };
+    TvqSelectItem *Only = nullptr;
+    int Count = 0;
+    for (TvqSelectItem *Row : *Rows)
+        if (Takes(Row)) {
+            if (Row == Previous)
+                return Row;
+            Only = Row;
+            ++Count;
+        }
+    if (Count <= 1)
+        return Only;
+    // Places are looked up only for a text several rows share.
+    const int From = Previous ? FList.IndexOf(Previous) : -1;
+    TvqSelectItem *First = nullptr;
+    TvqSelectItem *After = nullptr;
+    int FirstAt = 0;
+    int AfterAt = 0;
+    for (TvqSelectItem *Row : *Rows) {
+        if (!Takes(Row))
+            continue;
+        const int At = FList.IndexOf(Row);
+        if (!First || At < FirstAt) {
+            First = Row;
+            FirstAt = At;
+        }
+        if (At > From && (!After || At < AfterAt)) {
+            After = Row;
+            AfterAt = At;
+        }
+    }
+    return After ? After : First;
+}
+
+const QList<TvqSelectItem *> *TvqSelectList::TRowLookup::SameText(TSQLExpressionItem *E) const
+{
     // An expression is written only as far as the rows are known, as a text longer than every row's
     // equals none; the rows are written further only for an expression as long. A subquery placed as a
     // row at every level of a nesting (WHERE EXISTS (...)) was written whole at each level, twice.
@@ -254,12 +385,7 @@ TvqSelectItem *TvqSelectList::TRowLookup::Same(TSQLExpressionItem *E, const TAcc
         RaiseLimit(Text ? Text->size() : 2 * std::max(FLimit, FLongest));
     }
     const auto It = FByText.constFind(*Text);
-    if (It == FByText.cend())
-        return nullptr;
-    return First(*It, [&](TvqSelectItem *Row) {
-        // Texts are compared in the row's context, as SameExpression does.
-        return Row->ExpressionItem()->Context() == E->Context() && Accept(Row);
-    });
+    return It == FByText.cend() ? nullptr : &*It;
 }
 
 TvqSelectItem *TvqSelectList::TRowLookup::Named(const QString &Name, const TAccept &Accept)
@@ -305,6 +431,7 @@ void TvqSelectList::LoadSelectItems(std::unique_ptr<TSQLSelectItems> Items)
         FSortOrder.clear();
         FItems.clear();
         TvqSelectRowsBySource::RowsChanged();
+        FReadLists.clear();
         FNoColumnsAsRead = Items && Items->GetCount() == 0 && Builder() && Builder()->LoadingSQL();
         FSelectItemsTemplate = Items ? std::move(Items) : std::make_unique<TSQLSelectItems>(Context());
         TSQLSelectItems *List = FSelectItemsTemplate.get();
@@ -319,10 +446,14 @@ void TvqSelectList::LoadSelectItems(std::unique_ptr<TSQLSelectItems> Items)
                 Nodes[static_cast<size_t>(I)] = List->ExtractAt(I);
             size_t Next = 0;
             size_t Known = 0;
+            TReadList &Read = FReadLists.emplace_back();
             try {
                 while (Next < Nodes.size()) {
                     std::unique_ptr<TastNode> Node = std::move(Nodes[Next++]);
-                    PlaceExpression(std::move(Node), 0, &Known)->SetOutput(true);
+                    TvqSelectItem *Row = PlaceExpression(std::move(Node), 0, &Known);
+                    Row->SetOutput(true);
+                    if (Row->Expression())
+                        Read.Add(Row, false);
                 }
             } catch (...) {
                 for (size_t I = Next; I < Nodes.size(); ++I)
@@ -350,18 +481,35 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
         TRowLookup Rows(*this);
         for (const auto &Row : FItems)
             Row->FGroupPosition = -1;
+        // A list written in the order it was read needs no row order of its own.
+        const TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
+        TReadList Unordered;
+        TReadList &Read =
+            Provider && Provider->GroupByOrderMatters(*List) ? Unordered : FReadLists.emplace_back();
+        TastOwnedNodes<TastNode> Nodes = List->ExtractAll();
+        // The rows of each item's expression that may be grouped, by their place in the grid.
+        QHash<const TvqSelectItem *, qsizetype> Index;
+        for (size_t I = 0; I < FItems.size(); ++I)
+            Index.insert(FItems[I].get(), static_cast<qsizetype>(I));
+        std::vector<std::vector<qsizetype>> Candidates(Nodes.size());
+        for (size_t I = 0; I < Nodes.size(); ++I) {
+            auto *E = NodeCast<TSQLExpressionItem>(Nodes[I].get());
+            if (const QList<TvqSelectItem *> *Same = Rows.SameText(E))
+                for (TvqSelectItem *Row : *Same)
+                    if (Row->ExpressionItem()->Context() == E->Context() && !Row->Grouping() &&
+                        (Row->ConditionType() == 0 || Row->ConditionType() == 2))
+                        Candidates[I].push_back(Index.value(Row));
+            std::sort(Candidates[I].begin(), Candidates[I].end());
+        }
+        const std::vector<qsizetype> Chosen = ChooseRowsInOrder(Candidates);
         int Position = 0;
-        for (std::unique_ptr<TastNode> &Node : List->ExtractAll()) {
-            auto *E = NodeCast<TSQLExpressionItem>(Node.get());
-            TvqSelectItem *Found = Rows.Same(E, [](TvqSelectItem *Row) {
-                return !Row->Grouping() && (Row->ConditionType() == 0 || Row->ConditionType() == 2);
-            });
-            if (!Found) {
-                Found = PlaceExpression(std::move(Node), 2, &Rows.Filled);
-                Rows.Add(Found);
-            }
-            Found->FGrouping = true;
-            Found->FGroupPosition = Position++;
+        for (size_t I = 0; I < Nodes.size(); ++I) {
+            const bool Placed = Chosen[I] < 0;
+            TvqSelectItem *Row = Placed ? PlaceExpression(std::move(Nodes[I]), 2, &Rows.Filled)
+                                        : FItems[static_cast<size_t>(Chosen[I])].get();
+            Read.Add(Row, Placed);
+            Row->FGrouping = true;
+            Row->FGroupPosition = Position++;
         }
         KeepTrailingEmptyRow();
         Changed();
@@ -411,6 +559,76 @@ void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int 
         KeepTrailingEmptyRow();
         Changed();
     });
+}
+
+void TvqSelectList::OrderRowsAsRead()
+{
+    const std::deque<TReadList> Lists = std::exchange(FReadLists, {});
+    const bool AnyPlaced = std::any_of(Lists.begin(), Lists.end(), [](const TReadList &List) {
+        return std::find(List.Placed.begin(), List.Placed.end(), true) != List.Placed.end();
+    });
+    if (!AnyPlaced)
+        return;
+    const size_t Count = FItems.size();
+    QHash<const TvqSelectItem *, size_t> Index;
+    for (size_t I = 0; I < Count; ++I)
+        Index.insert(FItems[I].get(), I);
+    for (const TReadList &List : Lists)
+        for (TvqSelectItem *Row : List.Rows)
+            if (!Index.contains(Row))
+                return;
+    // Where each row would stand: a row found where it is, the rows a list placed right after the row
+    // before them in that list, or right before the row after them when they open it.
+    const auto Step = static_cast<qint64>(Count) + 1;
+    std::vector<qint64> Wish(Count);
+    for (size_t I = 0; I < Count; ++I)
+        Wish[I] = static_cast<qint64>(I) * Step;
+    for (const TReadList &List : Lists)
+        for (size_t J = 0; J < List.Rows.size();) {
+            size_t End = J;
+            while (End < List.Rows.size() && List.Placed[End])
+                ++End;
+            if (End > J && (J > 0 || End < List.Rows.size())) {
+                qint64 At = J > 0 ? Wish[Index.value(List.Rows[J - 1])]
+                                  : Wish[Index.value(List.Rows[End])] - static_cast<qint64>(End - J + 1);
+                for (size_t K = J; K < End; ++K)
+                    Wish[Index.value(List.Rows[K])] = ++At;
+            }
+            J = std::max(End, J + 1);
+        }
+    // Each list is written in grid order, so each row of a list stands before the next other row of it.
+    std::vector<std::vector<size_t>> Next(Count);
+    std::vector<int> Waits(Count, 0);
+    for (const TReadList &List : Lists)
+        for (size_t J = 1; J < List.Rows.size(); ++J)
+            if (List.Rows[J] != List.Rows[J - 1]) {
+                Next[Index.value(List.Rows[J - 1])].push_back(Index.value(List.Rows[J]));
+                ++Waits[Index.value(List.Rows[J])];
+            }
+    using TReady = std::pair<qint64, size_t>;
+    std::priority_queue<TReady, std::vector<TReady>, std::greater<TReady>> Ready;
+    for (size_t I = 0; I < Count; ++I)
+        if (Waits[I] == 0)
+            Ready.push({Wish[I], I});
+    std::vector<size_t> Order;
+    Order.reserve(Count);
+    while (!Ready.empty()) {
+        const size_t I = Ready.top().second;
+        Ready.pop();
+        Order.push_back(I);
+        for (size_t After : Next[I])
+            if (--Waits[After] == 0)
+                Ready.push({Wish[After], After});
+    }
+    // Lists that no order of rows writes back as read (typed so, never written by the builder) leave
+    // the rows as they were placed.
+    if (Order.size() != Count)
+        return;
+    std::vector<std::unique_ptr<TvqSelectItem>> Rows(Count);
+    for (size_t I = 0; I < Count; ++I)
+        Rows[I] = std::move(FItems[Order[I]]);
+    FItems = std::move(Rows);
+    TvqSelectRowsBySource::RowsChanged();
 }
 
 void TvqSelectList::NormalizeAggregates()

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -64,6 +65,9 @@ public:
     // InBlock 1: the ORDER BY came from the SELECT block, 0: from the statement (no effect on rows).
     void LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int InBlock);
     void ResetConditionTypes();
+    // After the lists of one block are loaded: the rows placed for GROUP BY, WHERE and HAVING items (rows
+    // not output) go where those lists put them among the others, so that the text writes back as read.
+    void OrderRowsAsRead();
     void NormalizeAggregates();
 
     // New clauses built from the model, owned by the caller (null when empty).
@@ -114,6 +118,14 @@ private:
         void Add(TvqSelectItem *Row);
         // The first row in grid order that is the same expression as E and that Accept takes.
         TvqSelectItem *Same(TSQLExpressionItem *E, const TAccept &Accept) const;
+        // The row of the same expression as E that Accept takes: Previous itself, or of several the first
+        // after Previous in grid order, else the first.
+        TvqSelectItem *SameAfter(TSQLExpressionItem *E, TvqSelectItem *Previous, const TAccept &Accept) const;
+        // The rows whose expression is written as E is, in no set order (null for none); their context
+        // may be another than E's.
+        const QList<TvqSelectItem *> *SameText(TSQLExpressionItem *E) const;
+        // The row's place in the grid (rows keep their places during a load).
+        qsizetype At(const TvqSelectItem *Row);
         // The first row in grid order whose ResultName is Name, case aside, and that Accept takes.
         TvqSelectItem *Named(const QString &Name, const TAccept &Accept);
         // The leading rows known to hold an expression (PlaceExpression's Known): the rows a load places
@@ -143,6 +155,23 @@ private:
         // By case-folded name; made on the first look-up by name (only ORDER BY asks).
         QHash<QString, QList<TvqSelectItem *>> FByName;
         bool FNamed = false;
+        // Places by row; made on the first look-up of a place.
+        QHash<const TvqSelectItem *, qsizetype> FAt;
+    };
+
+    // The rows of one list a load read (the output rows, the GROUP BY, one criteria column of WHERE or
+    // HAVING) in the order read; Placed tells the rows placed for it from those found already there.
+    struct TReadList
+    {
+        std::vector<TvqSelectItem *> Rows;
+        std::vector<bool> Placed;
+        // The place of the last row found (not placed) for the list, -1 before one.
+        qsizetype LastFoundAt = -1;
+        void Add(TvqSelectItem *Row, bool IsPlaced)
+        {
+            Rows.push_back(Row);
+            Placed.push_back(IsPlaced);
+        }
     };
 
     void KeepTrailingEmptyRow();
@@ -152,8 +181,10 @@ private:
     // the search starts there and it is moved on, so a list placed row by row is not searched anew.
     TvqSelectItem *PlaceExpression(std::unique_ptr<TastNode> Node, int ConditionType,
                                    size_t *Known = nullptr);
-    void LoadConjunction(TRowLookup &Rows, int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type);
-    void LoadCriterionPart(TRowLookup &Rows, int Index, std::unique_ptr<TSQLExpressionItem> Node, int Type);
+    void LoadConjunction(TRowLookup &Rows, TReadList &Read, int Index,
+                         std::unique_ptr<TSQLExpressionItem> Node, int Type);
+    void LoadCriterionPart(TRowLookup &Rows, TReadList &Read, int Index,
+                           std::unique_ptr<TSQLExpressionItem> Node, int Type);
 
     TvqUnionSubQuery *FUnionSubQuery;
     std::vector<std::unique_ptr<TvqSelectItem>> FItems;
@@ -164,5 +195,7 @@ private:
     bool FNoColumnsAsRead = false;
     std::unique_ptr<TSQLGroupByList> FGroupByTemplate;
     std::unique_ptr<TSQLOrderByClause> FOrderByTemplate;
+    // The lists read since the select items were loaded, until OrderRowsAsRead.
+    std::deque<TReadList> FReadLists;
     bool FGridRefreshing = false;
 };

@@ -90,6 +90,7 @@ void TvqUnionSubQuery::LoadFromExpression(std::unique_ptr<TSQLSubQuerySelectExpr
             FSelectList->LoadCriteria(Block->Where.release(), 1);
         if (Block->Having)
             FSelectList->LoadCriteria(Block->Having.release(), 2);
+        FSelectList->OrderRowsAsRead();
         FSelectList->NormalizeAggregates();
         // What stays in the block (limits, dialect clauses) is written back as it is; its sub-selects
         // become subqueries of this union subquery. The ORDER BY is the subquery's to place (it may

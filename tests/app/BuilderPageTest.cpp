@@ -42,6 +42,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -1285,6 +1287,60 @@ TEST_F(VQB_SUITE, StarsExpandingBeyondTheBoundAreRefusedAndTheWindowKeepsItsWork
     EXPECT_EQ(boxPlaces(window), placesBefore);
     ASSERT_EQ(shell->queryWindows().size(), 1);
     EXPECT_EQ(window->AdvMemo1->text(), wide.sql);
+}
+
+// A grouped row that is not output stays where the grid has it among the others: its place in the GROUP BY
+// is part of the text, and the saved layout is found by that text. Designed from the boxes and the grid,
+// generated, saved and reopened in a new window, the design writes the same text with every box in place.
+TEST_F(VQB_SUITE, AGroupedRowThatIsNotOutputReopensWhereItWasAndTheBoxesWithIt)
+{
+    window->RzPageControl1->setCurrentIndex(1);
+    ASSERT_TRUE(tableNode(customers) && tableNode(orders)) << "the metadata load did not show the tables";
+    TvqDatasource *c =
+        tree()->AddObject(TvqTreeViewMetadata::NodeObject(tableNode(customers)), QPoint(30, 40));
+    TvqDatasource *o =
+        tree()->AddObject(TvqTreeViewMetadata::NodeObject(tableNode(orders)), QPoint(340, 120));
+    ASSERT_TRUE(c && o);
+    check(c, QStringLiteral("nome"));
+    check(o, QStringLiteral("total"));
+    check(o, QStringLiteral("id"));
+    typeIntoCell(slcAggregate, 3, QStringLiteral("Count"));
+    // The Output check box of total's row: the row stays grouped.
+    TvqQueryBuilderSelectListControl *grid = window->vqQueryBuilder1->ActiveGrid();
+    ASSERT_NE(grid, nullptr);
+    QStyleOptionViewItem option;
+    option.initFrom(grid->viewport());
+    option.rect = grid->visualRect(grid->model()->index(1, grid->ColumnIndex(slcSelect) - 1));
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+    QTest::qWait(20);
+    check(c, QStringLiteral("id"));
+    QTest::qWait(50);
+
+    window->RzPageControl1->setCurrentIndex(0);
+    shell->SpeedButton4->click();
+    const QString sql = window->AdvMemo1->text();
+    const QString groupBy = QStringLiteral("Group By %1.nome, %2.total, %1.id").arg(customers, orders);
+    ASSERT_TRUE(sql.simplified().contains(groupBy)) << sql.toStdString();
+    const QString builderSql = window->vqQueryBuilder1->SQL();
+    window->RzPageControl1->setCurrentIndex(1);
+    QTest::qWait(50);
+    const QStringList places = boxPlaces(window);
+    ASSERT_EQ(places.size(), 2);
+    save(QStringLiteral("Agrupada"));
+    ASSERT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
+
+    window->parentWidget()->close();
+    ASSERT_TRUE(waitFor([&] { return shell->queryWindows().isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    openFirstSavedQuery();
+    ASSERT_FALSE(shell->statusIsError()) << shell->statusText().toStdString();
+    EXPECT_EQ(window->AdvMemo1->text(), sql);
+    EXPECT_EQ(window->vqQueryBuilder1->SQL(), builderSql);
+    window->RzPageControl1->setCurrentIndex(1);
+    QTest::qWait(50);
+    EXPECT_EQ(boxPlaces(window), places);
 }
 
 } // namespace

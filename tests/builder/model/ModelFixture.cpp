@@ -33,6 +33,15 @@ QList<TvqDatasource *> ModelFixture::Datasources(TvqSubQuery *Query) const
     return List;
 }
 
+QList<TvqDatasource *> ModelFixture::EveryDatasource(TvqQueryBuilder *B)
+{
+    QList<TvqDatasource *> List;
+    for (int I = 0; I < B->SubQueries().GetCount(); ++I)
+        for (TvqUnionSubQuery *Union : B->SubQueries().GetItem(I)->UnionSubQueries())
+            Union->DatasourceGroup()->CollectDatasources(List);
+    return List;
+}
+
 void ModelFixture::UseDialect(const QString &Name)
 {
     std::unique_ptr<TvqBaseSyntaxProvider> Dialect = CreateSyntaxProviderByName(Name);

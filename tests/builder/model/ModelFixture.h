@@ -23,6 +23,8 @@ protected:
 
     // Every datasource of the model, union subqueries in order, FROM order inside each.
     QList<TvqDatasource *> Datasources(TvqSubQuery *Query = nullptr) const;
+    // Every datasource of every subquery of B, in registration order, FROM order inside each.
+    static QList<TvqDatasource *> EveryDatasource(TvqQueryBuilder *B);
     // Delivers the builder's posted messages.
     static void FlushPosted();
     // The active union subquery of the main query.

@@ -36,26 +36,17 @@ QString ReadData(const QString &Name)
 class LayoutXML : public ModelFixture
 {
 protected:
-    // Every datasource of every subquery, in registration order, FROM order inside each.
-    static QList<TvqDatasource *> AllBoxes(TvqQueryBuilder *B)
-    {
-        QList<TvqDatasource *> List;
-        for (int I = 0; I < B->SubQueries().GetCount(); ++I)
-            for (TvqUnionSubQuery *Union : B->SubQueries().GetItem(I)->UnionSubQueries())
-                Union->DatasourceGroup()->CollectDatasources(List);
-        return List;
-    }
     static std::vector<TBox> Places(TvqQueryBuilder *B)
     {
         std::vector<TBox> Result;
-        for (TvqDatasource *D : AllBoxes(B))
+        for (TvqDatasource *D : EveryDatasource(B))
             Result.push_back({D->Left(), D->Top(), D->Width(), D->Height()});
         return Result;
     }
     static void Arrange(TvqQueryBuilder *B, const QString &Collapsed = QString())
     {
         int I = 0;
-        for (TvqDatasource *D : AllBoxes(B)) {
+        for (TvqDatasource *D : EveryDatasource(B)) {
             D->SetLeft(10 + 100 * I);
             D->SetTop(20 + 30 * I);
             D->SetWidth(120 + I);
@@ -175,7 +166,7 @@ TEST_F(LayoutXML, BrokenDocumentsAreReportedNotSwallowed)
         SCOPED_TRACE(C.Document);
         Builder->SetSQL(QStringLiteral("SELECT a FROM t"));
         Arrange(Builder.get());
-        TvqDatasource *T = AllBoxes(Builder.get()).first();
+        TvqDatasource *T = EveryDatasource(Builder.get()).first();
         T->SetLeft(5), T->SetTop(5), T->SetWidth(5), T->SetHeight(5);
         Builder->LoadLayoutFromXML(QString::fromUtf8(C.Document));
         EXPECT_TRUE(Builder->LayoutXMLError().contains(QString::fromUtf8(C.Reason)))
@@ -247,7 +238,7 @@ TEST_F(LayoutXML, BoxesAreStoredInContentCoordinatesAndCollapsedBoxesCollapseAga
     Builder->SetSQL(QStringLiteral("SELECT a FROM t, u"));
     Builder->RootQuery()->CreateControls();
     ASSERT_EQ(Boxes.size(), 2u);
-    for (TvqDatasource *D : AllBoxes(Builder.get()))
+    for (TvqDatasource *D : EveryDatasource(Builder.get()))
         D->SetHeight(80);
     Boxes[0]->ScreenX = -350;
     Boxes[1]->ScreenX = 100;
@@ -268,8 +259,8 @@ TEST_F(LayoutXML, BoxesAreStoredInContentCoordinatesAndCollapsedBoxesCollapseAga
     Loaded.replace(QStringLiteral("X=\"50\""), QStringLiteral("X=\"-120\""));
     Fresh->LoadLayoutFromXML(Loaded);
     ASSERT_EQ(Boxes.size(), 2u);
-    EXPECT_EQ(AllBoxes(Fresh.get())[0]->Left(), 0);
-    EXPECT_EQ(AllBoxes(Fresh.get())[1]->Left(), 500);
+    EXPECT_EQ(EveryDatasource(Fresh.get())[0]->Left(), 0);
+    EXPECT_EQ(EveryDatasource(Fresh.get())[1]->Left(), 500);
     EXPECT_FALSE(Boxes[0]->IsCollapsed());
     EXPECT_TRUE(Boxes[1]->IsCollapsed());
 }
