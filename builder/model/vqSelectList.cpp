@@ -483,14 +483,15 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
             Row->FGroupPosition = -1;
         // A list written in the order it was read needs no row order of its own.
         const TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
-        TReadList Unordered;
-        TReadList &Read =
-            Provider && Provider->GroupByOrderMatters(*List) ? Unordered : FReadLists.emplace_back();
+        const bool OrderMatters = Provider && Provider->GroupByOrderMatters(*List);
         TastOwnedNodes<TastNode> Nodes = List->ExtractAll();
+        TReadList Unordered;
+        TReadList &Read = OrderMatters || Nodes.empty() ? Unordered : FReadLists.emplace_back();
         // The rows of each item's expression that may be grouped, by their place in the grid.
         QHash<const TvqSelectItem *, qsizetype> Index;
-        for (size_t I = 0; I < FItems.size(); ++I)
-            Index.insert(FItems[I].get(), static_cast<qsizetype>(I));
+        if (!Nodes.empty())
+            for (size_t I = 0; I < FItems.size(); ++I)
+                Index.insert(FItems[I].get(), static_cast<qsizetype>(I));
         std::vector<std::vector<qsizetype>> Candidates(Nodes.size());
         for (size_t I = 0; I < Nodes.size(); ++I) {
             auto *E = NodeCast<TSQLExpressionItem>(Nodes[I].get());
@@ -563,7 +564,7 @@ void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int 
 
 void TvqSelectList::OrderRowsAsRead()
 {
-    const std::deque<TReadList> Lists = std::exchange(FReadLists, {});
+    const std::list<TReadList> Lists = std::exchange(FReadLists, {});
     const bool AnyPlaced = std::any_of(Lists.begin(), Lists.end(), [](const TReadList &List) {
         return std::find(List.Placed.begin(), List.Placed.end(), true) != List.Placed.end();
     });

@@ -7,7 +7,7 @@
 
 #include <QHash>
 #include <QList>
-#include <deque>
+#include <list>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -196,6 +196,6 @@ private:
     std::unique_ptr<TSQLGroupByList> FGroupByTemplate;
     std::unique_ptr<TSQLOrderByClause> FOrderByTemplate;
     // The lists read since the select items were loaded, until OrderRowsAsRead.
-    std::deque<TReadList> FReadLists;
+    std::list<TReadList> FReadLists;
     bool FGridRefreshing = false;
 };
