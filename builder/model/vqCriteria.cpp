@@ -371,12 +371,16 @@ void TvqSelectList::LoadCriteria(std::unique_ptr<TSQLExpressionItem> Condition, 
         std::unique_ptr<TSQLExpressionItem> C =
             UnwrapAndNormalizeCondition(SimplifyBooleanComparisons(std::move(Condition)));
         TRowLookup Rows(*this);
+        TReadList Read;
         if (auto *Or = NodeCast<TSQLExpressionOr>(C.get())) {
             int I = 0;
-            for (std::unique_ptr<TSQLExpressionItem> &Item : Or->ExtractExpressions())
-                LoadConjunction(Rows, FReadLists.emplace_back(), I++, std::move(Item), ConditionType);
+            for (std::unique_ptr<TSQLExpressionItem> &Item : Or->ExtractExpressions()) {
+                LoadConjunction(Rows, Read, I++, std::move(Item), ConditionType);
+                KeepRead(Read);
+            }
         } else if (C) {
-            LoadConjunction(Rows, FReadLists.emplace_back(), 0, std::move(C), ConditionType);
+            LoadConjunction(Rows, Read, 0, std::move(C), ConditionType);
+            KeepRead(Read);
         }
         KeepTrailingEmptyRow();
         Changed();

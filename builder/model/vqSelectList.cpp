@@ -432,6 +432,8 @@ void TvqSelectList::LoadSelectItems(std::unique_ptr<TSQLSelectItems> Items)
         FItems.clear();
         TvqSelectRowsBySource::RowsChanged();
         FReadLists.clear();
+        FReadSingles.clear();
+        FSinglePlaced = false;
         FNoColumnsAsRead = Items && Items->GetCount() == 0 && Builder() && Builder()->LoadingSQL();
         FSelectItemsTemplate = Items ? std::move(Items) : std::make_unique<TSQLSelectItems>(Context());
         TSQLSelectItems *List = FSelectItemsTemplate.get();
@@ -446,7 +448,7 @@ void TvqSelectList::LoadSelectItems(std::unique_ptr<TSQLSelectItems> Items)
                 Nodes[static_cast<size_t>(I)] = List->ExtractAt(I);
             size_t Next = 0;
             size_t Known = 0;
-            TReadList &Read = FReadLists.emplace_back();
+            TReadList Read;
             try {
                 while (Next < Nodes.size()) {
                     std::unique_ptr<TastNode> Node = std::move(Nodes[Next++]);
@@ -460,6 +462,7 @@ void TvqSelectList::LoadSelectItems(std::unique_ptr<TSQLSelectItems> Items)
                     List->Insert(List->GetCount(), std::move(Nodes[I]));
                 throw;
             }
+            KeepRead(Read);
         }
         KeepTrailingEmptyRow();
         Changed();
@@ -485,8 +488,7 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
         const TvqBaseSyntaxProvider *Provider = Context() ? Context()->SyntaxProvider() : nullptr;
         const bool OrderMatters = Provider && Provider->GroupByOrderMatters(*List);
         TastOwnedNodes<TastNode> Nodes = List->ExtractAll();
-        TReadList Unordered;
-        TReadList &Read = OrderMatters || Nodes.empty() ? Unordered : FReadLists.emplace_back();
+        TReadList Read;
         // The rows of each item's expression that may be grouped, by their place in the grid.
         QHash<const TvqSelectItem *, qsizetype> Index;
         if (!Nodes.empty())
@@ -512,6 +514,8 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
             Row->FGrouping = true;
             Row->FGroupPosition = Position++;
         }
+        if (!OrderMatters)
+            KeepRead(Read);
         KeepTrailingEmptyRow();
         Changed();
     });
@@ -562,28 +566,52 @@ void TvqSelectList::LoadOrderBy(std::unique_ptr<TSQLOrderByClause> OrderBy, int 
     });
 }
 
+void TvqSelectList::KeepRead(TReadList &Read)
+{
+    if (Read.Rows.size() == 1) {
+        FReadSingles.push_back(Read.Rows.front());
+        FSinglePlaced = FSinglePlaced || Read.Placed.front();
+    } else if (Read.Rows.size() > 1) {
+        FReadLists.push_back(std::move(Read));
+    }
+    Read.Clear();
+}
+
 void TvqSelectList::OrderRowsAsRead()
 {
-    const std::list<TReadList> Lists = std::exchange(FReadLists, {});
-    const bool AnyPlaced = std::any_of(Lists.begin(), Lists.end(), [](const TReadList &List) {
-        return std::find(List.Placed.begin(), List.Placed.end(), true) != List.Placed.end();
-    });
+    const std::vector<TReadList> Lists = std::exchange(FReadLists, {});
+    const std::vector<TvqSelectItem *> Singles = std::exchange(FReadSingles, {});
+    // Lists of one row each leave every row where it stands.
+    if (Lists.empty()) {
+        FSinglePlaced = false;
+        return;
+    }
+    const bool AnyPlaced =
+        std::exchange(FSinglePlaced, false) ||
+        std::any_of(Lists.begin(), Lists.end(), [](const TReadList &List) {
+            return std::find(List.Placed.begin(), List.Placed.end(), true) != List.Placed.end();
+        });
     if (!AnyPlaced)
         return;
     const size_t Count = FItems.size();
     QHash<const TvqSelectItem *, size_t> Index;
+    Index.reserve(static_cast<qsizetype>(Count));
     for (size_t I = 0; I < Count; ++I)
         Index.insert(FItems[I].get(), I);
     for (const TReadList &List : Lists)
         for (TvqSelectItem *Row : List.Rows)
             if (!Index.contains(Row))
                 return;
+    for (TvqSelectItem *Row : Singles)
+        if (!Index.contains(Row))
+            return;
     // Where each row would stand: a row found where it is, the rows a list placed right after the row
     // before them in that list, or right before the row after them when they open it.
     const auto Step = static_cast<qint64>(Count) + 1;
     std::vector<qint64> Wish(Count);
     for (size_t I = 0; I < Count; ++I)
         Wish[I] = static_cast<qint64>(I) * Step;
+    bool Moved = false;
     for (const TReadList &List : Lists)
         for (size_t J = 0; J < List.Rows.size();) {
             size_t End = J;
@@ -594,18 +622,31 @@ void TvqSelectList::OrderRowsAsRead()
                                   : Wish[Index.value(List.Rows[End])] - static_cast<qint64>(End - J + 1);
                 for (size_t K = J; K < End; ++K)
                     Wish[Index.value(List.Rows[K])] = ++At;
+                Moved = true;
             }
             J = std::max(End, J + 1);
         }
     // Each list is written in grid order, so each row of a list stands before the next other row of it.
-    std::vector<std::vector<size_t>> Next(Count);
-    std::vector<int> Waits(Count, 0);
+    std::vector<std::pair<size_t, size_t>> Edges;
+    bool Forward = true;
     for (const TReadList &List : Lists)
         for (size_t J = 1; J < List.Rows.size(); ++J)
             if (List.Rows[J] != List.Rows[J - 1]) {
-                Next[Index.value(List.Rows[J - 1])].push_back(Index.value(List.Rows[J]));
-                ++Waits[Index.value(List.Rows[J])];
+                Edges.emplace_back(Index.value(List.Rows[J - 1]), Index.value(List.Rows[J]));
+                Forward = Forward && Edges.back().first < Edges.back().second;
             }
+    // No row wishes to move and every list is in grid order already: the order stands as it is.
+    if (!Moved && Forward)
+        return;
+    std::sort(Edges.begin(), Edges.end());
+    std::vector<size_t> First(Count + 1, 0);
+    std::vector<int> Waits(Count, 0);
+    for (const auto &[From, To] : Edges) {
+        ++First[From + 1];
+        ++Waits[To];
+    }
+    for (size_t I = 0; I < Count; ++I)
+        First[I + 1] += First[I];
     using TReady = std::pair<qint64, size_t>;
     std::priority_queue<TReady, std::vector<TReady>, std::greater<TReady>> Ready;
     for (size_t I = 0; I < Count; ++I)
@@ -617,8 +658,8 @@ void TvqSelectList::OrderRowsAsRead()
         const size_t I = Ready.top().second;
         Ready.pop();
         Order.push_back(I);
-        for (size_t After : Next[I])
-            if (--Waits[After] == 0)
+        for (size_t E = First[I]; E < First[I + 1]; ++E)
+            if (const size_t After = Edges[E].second; --Waits[After] == 0)
                 Ready.push({Wish[After], After});
     }
     // Lists that no order of rows writes back as read (typed so, never written by the builder) leave

@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QList>
-#include <list>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -172,8 +171,16 @@ private:
             Rows.push_back(Row);
             Placed.push_back(IsPlaced);
         }
+        void Clear()
+        {
+            Rows.clear();
+            Placed.clear();
+            LastFoundAt = -1;
+        }
     };
 
+    // Keeps a list read for OrderRowsAsRead; Read may be emptied and filled again after.
+    void KeepRead(TReadList &Read);
     void KeepTrailingEmptyRow();
     // Rows whose expression Uses answers True for go; criteria cells it answers True for are emptied.
     void RemoveRowsAndCells(const std::function<bool(TastNodeBase *)> &Uses);
@@ -195,7 +202,11 @@ private:
     bool FNoColumnsAsRead = false;
     std::unique_ptr<TSQLGroupByList> FGroupByTemplate;
     std::unique_ptr<TSQLOrderByClause> FOrderByTemplate;
-    // The lists read since the select items were loaded, until OrderRowsAsRead.
-    std::list<TReadList> FReadLists;
+    // The lists of two rows or more read since the select items were loaded, until OrderRowsAsRead. A list
+    // of one row orders nothing: only its row is kept, and whether a row was placed for it (a long OR
+    // makes one per item).
+    std::vector<TReadList> FReadLists;
+    std::vector<TvqSelectItem *> FReadSingles;
+    bool FSinglePlaced = false;
     bool FGridRefreshing = false;
 };
