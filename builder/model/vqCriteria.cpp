@@ -440,10 +440,11 @@ void TvqSelectList::LoadCriterionPart(TRowLookup &Rows, TReadList &Read, int Ind
         const qsizetype At = Rows.At(Row);
         if (At < Read.LastFoundAt || (At == Read.LastFoundAt && Read.Placed.back()))
             Row = nullptr;
+        else
+            Read.LastFoundAt = At;
     }
     const bool Placed = !Row;
     if (Row) {
-        Read.LastFoundAt = Rows.At(Row);
         if (Row->ConditionType() == 0)
             Row->FConditionType = static_cast<std::uint8_t>(Type);
     } else if (Subject) {

@@ -267,7 +267,7 @@ void TvqSelectList::TRowLookup::RaiseLimit(qsizetype Limit) const
         WriteRow(Row);
 }
 
-qsizetype TvqSelectList::TRowLookup::At(const TvqSelectItem *Row)
+qsizetype TvqSelectList::TRowLookup::At(const TvqSelectItem *Row) const
 {
     const std::vector<std::unique_ptr<TvqSelectItem>> &Items = FList.FItems;
     if (FAt.isEmpty())
@@ -343,22 +343,22 @@ TvqSelectItem *TvqSelectList::TRowLookup::SameAfter(TSQLExpressionItem *E, TvqSe
     if (Count <= 1)
         return Only;
     // Places are looked up only for a text several rows share.
-    const int From = Previous ? FList.IndexOf(Previous) : -1;
+    const qsizetype From = Previous ? At(Previous) : -1;
     TvqSelectItem *First = nullptr;
     TvqSelectItem *After = nullptr;
-    int FirstAt = 0;
-    int AfterAt = 0;
+    qsizetype FirstAt = 0;
+    qsizetype AfterAt = 0;
     for (TvqSelectItem *Row : *Rows) {
         if (!Takes(Row))
             continue;
-        const int At = FList.IndexOf(Row);
-        if (!First || At < FirstAt) {
+        const qsizetype Place = At(Row);
+        if (!First || Place < FirstAt) {
             First = Row;
-            FirstAt = At;
+            FirstAt = Place;
         }
-        if (At > From && (!After || At < AfterAt)) {
+        if (Place > From && (!After || Place < AfterAt)) {
             After = Row;
-            AfterAt = At;
+            AfterAt = Place;
         }
     }
     return After ? After : First;
@@ -490,10 +490,6 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
         TastOwnedNodes<TastNode> Nodes = List->ExtractAll();
         TReadList Read;
         // The rows of each item's expression that may be grouped, by their place in the grid.
-        QHash<const TvqSelectItem *, qsizetype> Index;
-        if (!Nodes.empty())
-            for (size_t I = 0; I < FItems.size(); ++I)
-                Index.insert(FItems[I].get(), static_cast<qsizetype>(I));
         std::vector<std::vector<qsizetype>> Candidates(Nodes.size());
         for (size_t I = 0; I < Nodes.size(); ++I) {
             auto *E = NodeCast<TSQLExpressionItem>(Nodes[I].get());
@@ -501,7 +497,7 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
                 for (TvqSelectItem *Row : *Same)
                     if (Row->ExpressionItem()->Context() == E->Context() && !Row->Grouping() &&
                         (Row->ConditionType() == 0 || Row->ConditionType() == 2))
-                        Candidates[I].push_back(Index.value(Row));
+                        Candidates[I].push_back(Rows.At(Row));
             std::sort(Candidates[I].begin(), Candidates[I].end());
         }
         const std::vector<qsizetype> Chosen = ChooseRowsInOrder(Candidates);

@@ -124,7 +124,7 @@ private:
         // may be another than E's.
         const QList<TvqSelectItem *> *SameText(TSQLExpressionItem *E) const;
         // The row's place in the grid (rows keep their places during a load).
-        qsizetype At(const TvqSelectItem *Row);
+        qsizetype At(const TvqSelectItem *Row) const;
         // The first row in grid order whose ResultName is Name, case aside, and that Accept takes.
         TvqSelectItem *Named(const QString &Name, const TAccept &Accept);
         // The leading rows known to hold an expression (PlaceExpression's Known): the rows a load places
@@ -155,7 +155,7 @@ private:
         QHash<QString, QList<TvqSelectItem *>> FByName;
         bool FNamed = false;
         // Places by row; made on the first look-up of a place.
-        QHash<const TvqSelectItem *, qsizetype> FAt;
+        mutable QHash<const TvqSelectItem *, qsizetype> FAt;
     };
 
     // The rows of one list a load read (the output rows, the GROUP BY, one criteria column of WHERE or
