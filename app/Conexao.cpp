@@ -137,9 +137,9 @@ void TFConexao::Button1Click()
     TFQBuilder *open = m_main.findQueryWindow(caption);
     if (!open && existing)
         open = m_main.findProfileWindow(id);
+    // Only the window comes forward: the dialog stays open on the profile just stored.
     if (open) {
         m_main.showQueryWindow(open);
-        accept();
         return;
     }
 
