@@ -596,14 +596,6 @@ TFQBuilder *TFQB::findQueryWindow(const QString &caption) const
     return found;
 }
 
-TFQBuilder *TFQB::findProfileWindow(double connectionId) const
-{
-    for (TFQBuilder *window : queryWindows())
-        if (window->ConnectionID == connectionId && !window->isClosing())
-            return window;
-    return nullptr;
-}
-
 QMdiSubWindow *TFQB::subWindowOf(TFQBuilder *window) const
 {
     for (QMdiSubWindow *sub : MdiArea->subWindowList())

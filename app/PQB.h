@@ -107,8 +107,6 @@ public:
     QList<TFQBuilder *> queryWindows() const;
     // The last open query window with exactly this caption, or null.
     TFQBuilder *findQueryWindow(const QString &caption) const;
-    // The open window of a stored profile, whatever its caption says now.
-    TFQBuilder *findProfileWindow(double connectionId) const;
     // A new, minimized query window, captioned and ready to connect.
     TFQBuilder *newQueryWindow(const QString &caption);
     // Restores a query window and brings it forward.
