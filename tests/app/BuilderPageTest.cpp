@@ -1088,6 +1088,10 @@ TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
          {setSql(unionOverCTE), [&] { clickUnionButton(2); }, tab(QStringLiteral("CTE: Query1")), tab(main)},
          main,
          main},
+        {"back to Principal from a CTE's tab, with a union, then the SQL page and back",
+         {setSql(unionOverCTE), tab(QStringLiteral("CTE: Query1")), tab(main), sqlPageAndBack},
+         main,
+         main},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

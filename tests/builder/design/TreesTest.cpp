@@ -355,6 +355,9 @@ TEST_F(StructureTreeWithCTEs, TheSelectedNodeFollowsTheUnionMemberAndTabShown)
     EXPECT_EQ(Selected(), "x");
     ClickTab(QStringLiteral("Main"));
     EXPECT_EQ(Selected(), "Main");
+    // The tree built again keeps the node the builder chose.
+    Tree->Rebuild();
+    EXPECT_EQ(Selected(), "Main");
     // A node the user picks stays picked while the tree brings its part up.
     QTreeWidgetItem *Orders = FindNode(Tree, QStringLiteral("orders"));
     ASSERT_TRUE(Orders);
