@@ -132,14 +132,10 @@ void TFConexao::Button1Click()
     m_loadedName = name;
 
     const QString caption = QStringLiteral("Conexão - [") + name + QStringLiteral("]");
-    // Opening a saved query names the window after the query: the profile's window is still the one to
-    // bring forward, not a second connection.
-    TFQBuilder *open = m_main.findQueryWindow(caption);
-    if (!open && existing)
-        open = m_main.findProfileWindow(id);
-    if (open) {
+    // A window named after a saved query is not found by this caption: the profile gets another window.
+    // Only the window comes forward: the dialog stays open on the profile just stored.
+    if (TFQBuilder *open = m_main.findQueryWindow(caption)) {
         m_main.showQueryWindow(open);
-        accept();
         return;
     }
 

@@ -32,8 +32,8 @@ public:
     // asks before rewriting it.
     void clear();
 
-    // "Conectar": stores the profile, then brings its open query window forward and closes, or opens a
-    // new one whose connection opens in the background. Throws EAppError for what fails before the
+    // "Conectar": stores the profile, then brings its open query window forward and stays open, or opens
+    // a new one whose connection opens in the background. Throws EAppError for what fails before the
     // window opens; a failed connection is reported when it ends.
     void Button1Click();
     // "Cancelar": empties the status line's caption and closes the dialog.

@@ -26,6 +26,7 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -256,6 +257,15 @@ void TFQB::Button1Click()
     StatusCaption->setPalette(Panel4->palette());
     StatusCaption->clear();
     StatusCaption->setToolTip(QString());
+    // Hiding the OK button while it holds the focus would pass the focus to the next widget in the chain,
+    // often in another query window, which would then become the window the next command acts on.
+    const QPointer<TFQBuilder> previous = std::exchange(m_activeAtMessage, nullptr);
+    if (Button1->isVisible() && focusWidget() == Button1) {
+        if (QMdiSubWindow *sub = previous && !previous->isClosing() ? subWindowOf(previous) : nullptr)
+            sub->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
     Button1->hide();
 }
 
@@ -279,6 +289,9 @@ bool TFQB::statusIsError() const
 
 void TFQB::AppEvents1Exception(const std::exception &error)
 {
+    // A second message keeps the window of the first: the OK button has held the focus since.
+    if (!statusIsError())
+        m_activeAtMessage = activeQueryWindow();
     setPanelColours(Panel4, Qt::red, Qt::white);
     StatusCaption->setPalette(Panel4->palette());
     StatusCaption->setText(exceptionMessage(error));
@@ -581,14 +594,6 @@ TFQBuilder *TFQB::findQueryWindow(const QString &caption) const
         if (window->windowTitle() == caption)
             found = window;
     return found;
-}
-
-TFQBuilder *TFQB::findProfileWindow(double connectionId) const
-{
-    for (TFQBuilder *window : queryWindows())
-        if (window->ConnectionID == connectionId && !window->isClosing())
-            return window;
-    return nullptr;
 }
 
 QMdiSubWindow *TFQB::subWindowOf(TFQBuilder *window) const

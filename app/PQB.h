@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <exception>
 #include <memory>
 
@@ -51,7 +52,8 @@ public:
 
     AccountStore &store() { return m_store; }
 
-    // Status line. Clearing it is TFQB.Button1Click; every command does it first.
+    // Status line. Clearing it is TFQB.Button1Click; every command does it first. The focus that the OK
+    // button took goes back to the query window that was active when the message came, or to no window.
     void Button1Click();
     // Writes a progress text and leaves the colours as they are; repaint shows it at once.
     void setStatusText(const QString &text, bool repaint = false);
@@ -105,8 +107,6 @@ public:
     QList<TFQBuilder *> queryWindows() const;
     // The last open query window with exactly this caption, or null.
     TFQBuilder *findQueryWindow(const QString &caption) const;
-    // The open window of a stored profile, whatever its caption says now.
-    TFQBuilder *findProfileWindow(double connectionId) const;
     // A new, minimized query window, captioned and ready to connect.
     TFQBuilder *newQueryWindow(const QString &caption);
     // Restores a query window and brings it forward.
@@ -129,4 +129,6 @@ private:
 
     AccountStore m_store;
     QList<ConnectionProfile> m_profiles;
+    // The query window that was active when the status line's message came, if any.
+    QPointer<TFQBuilder> m_activeAtMessage;
 };

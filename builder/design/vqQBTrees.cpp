@@ -86,6 +86,8 @@ void TvqTreeViewQueryStructure::NodeFreed(TObject *Sender)
     const auto *Owner = static_cast<const TvqQueryBuilderControlOwner *>(Sender);
     FWatched.remove(Owner);
     FGone.insert(Owner);
+    if (Owner == FChosen)
+        FChosen = nullptr;
 }
 
 void TvqTreeViewQueryStructure::BeginUpdate()
@@ -261,11 +263,21 @@ void TvqTreeViewQueryStructure::Rebuild()
                 Node->setExpanded(*It);
         Watch(NodeOwner(Node));
     }
-    // The node the user picked stays while it is there. Otherwise the selection lies in the part the user
-    // works on: the node selected when it is inside the active SELECT, else that SELECT's node (its
-    // subquery's when a subquery of one SELECT shows the contents directly).
+    // The node the user picked stays while it is there, and so does the node the builder chose, which
+    // may be there only now (a design read anew selects its parts before their nodes are made).
+    // Otherwise the selection lies in the part the user works on: the node selected when it is inside
+    // the active SELECT, else that SELECT's node (its subquery's when a subquery of one SELECT shows the
+    // contents directly).
     QTreeWidgetItem *Current = Selected ? Nodes.value(*Selected) : nullptr;
-    if (!FPicked || !Current) {
+    QTreeWidgetItem *Chosen = nullptr;
+    if (!FPicked && FChosen) {
+        Chosen = Nodes.value({FChosen, false, FChosenRow});
+        if (!Chosen && FChosenRow > 0)
+            Chosen = Nodes.value({FChosen, false, 0});
+    }
+    if (Chosen) {
+        Current = Chosen;
+    } else if (!FPicked || !Current) {
         FPicked = false;
         QTreeWidgetItem *Part = nullptr;
         if (TvqSubQuery *Query = B->ActiveSubQuery()) {
@@ -287,6 +299,9 @@ void TvqTreeViewQueryStructure::SelectNode(TvqQueryBuilderControlOwner *Owner, i
     if (FPicking)
         return;
     FPicked = false;
+    FChosen = Owner;
+    FChosenRow = Row;
+    Watch(Owner);
     BeginUpdate();
     const QList<QTreeWidgetItem *> Nodes = GetAllNodes();
     if (Row > 0) {

@@ -57,8 +57,9 @@ public:
     void BeginUpdate();
     void EndUpdate();
     // All nodes again, expansion kept for nodes that stand for the same model nodes. The node the user
-    // picked stays selected while it is there; any other selection stays only inside the active SELECT,
-    // and that SELECT's node is selected when it was elsewhere or is gone.
+    // picked, else the one the builder last selected, stays selected while it is there; any other
+    // selection stays only inside the active SELECT, and that SELECT's node is selected when it was
+    // elsewhere or is gone.
     void Rebuild();
     // Selects the node of Owner, else of its nearest model ancestor that has one. Row > 0: for a select
     // list, the field node of that grid row when the row has one.
@@ -88,6 +89,10 @@ private:
     bool FPicking = false;
     // A rebuild keeps the user's pick while it is there.
     bool FPicked = false;
+    // The node the builder last selected (Row as SelectNode takes it), which a rebuild keeps while it is
+    // there; null once it is freed.
+    TvqQueryBuilderControlOwner *FChosen = nullptr;
+    int FChosenRow = 0;
     // The model nodes shown with their free-notification slots, and those freed since the last rebuild.
     QHash<const TvqQueryBuilderControlOwner *, int> FWatched;
     QSet<const TvqQueryBuilderControlOwner *> FGone;

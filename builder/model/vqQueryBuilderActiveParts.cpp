@@ -52,12 +52,8 @@ void TvqQueryBuilder::SetActiveSubQuery(TvqSubQuery *Query)
         if (Query->ActiveUnionSubQuery())
             Query->ShowActiveUnionSubQuery();
     }
-    // The tree shows the SELECT the user now works on; with a union that is the active member's node, not
-    // the subquery's.
-    TvqQueryBuilderControlOwner *Shown = FActiveSubQuery;
-    if (TvqUnionSubQuery *Block = FActiveSubQuery->ActiveUnionSubQuery())
-        Shown = Block;
-    SelectInStructureTree(Shown);
+    // The subquery's own node, also over a union whose member shown selected its node just above.
+    SelectInStructureTree(FActiveSubQuery);
     ActiveSubQueryChanged();
 }
 

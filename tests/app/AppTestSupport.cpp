@@ -114,7 +114,9 @@ QString connectProfile(TFQB &window, const ProfileInput &input)
         dialog->Edit4->setText(input.password);
         dialog->Edit6->setText(input.name);
         dialog->Button1->click();
-        waitFor([&] { return !dialog->isVisible() || window.statusIsError(); });
+        // "Conectar" stays disabled while a new window connects; a window already open only comes forward.
+        waitFor(
+            [&] { return !dialog->isVisible() || window.statusIsError() || dialog->Button1->isEnabled(); });
         if (dialog->isVisible())
             dialog->reject();
     });

@@ -79,8 +79,9 @@ struct ProfileInput
 };
 // Opens the connection dialog (the profile's "Conexões" item when it is stored, else the
 // new-connection button), types the profile and clicks
-// "Conectar". Waits until the dialog closes or the status line shows an error; an open dialog is
-// then cancelled with reject() so the message stays. Returns the final status text.
+// "Conectar". Waits until the dialog closes, the status line shows an error or the profile's open
+// window has come forward; an open dialog is then cancelled with reject() so the message stays.
+// Returns the final status text.
 QString connectProfile(TFQB &window, const ProfileInput &input);
 
 // Saving twice under one name keeps one saved query; a name differing only in case is another one;

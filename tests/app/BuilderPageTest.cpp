@@ -1079,15 +1079,19 @@ TEST_F(VQB_SUITE, TheStructureTreeHighlightsThePartShown)
          {setSql(cteUnion), pick(QStringLiteral("Principal/CTE: Query1")), sqlPageAndBack},
          QStringLiteral("CTE: Query1"),
          QStringLiteral("Principal/CTE: Query1")},
-        // Back on "Principal", the tree shows the SELECT of the union that the user works on.
+        // Back on "Principal", a union's tab shows its SELECT and the tree highlights the main query.
         {"back to Principal from a CTE's tab, with a union",
          {setSql(unionOverCTE), tab(QStringLiteral("CTE: Query1")), tab(main)},
          main,
-         selectId},
+         main},
         {"a union's second SELECT, a CTE's tab and back to Principal",
          {setSql(unionOverCTE), [&] { clickUnionButton(2); }, tab(QStringLiteral("CTE: Query1")), tab(main)},
          main,
-         selectNome},
+         main},
+        {"back to Principal from a CTE's tab, with a union, then the SQL page and back",
+         {setSql(unionOverCTE), tab(QStringLiteral("CTE: Query1")), tab(main), sqlPageAndBack},
+         main,
+         main},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

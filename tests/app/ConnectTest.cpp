@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -151,14 +150,13 @@ TEST_F(ConnectTest, StoringAnExistingNameRewritesItAndNamesAreCaseSensitive)
     const double id = window.findProfile(QStringLiteral("Base"))->id;
 
     // The window is open: "Conectar" on the profile's own item stores the new values without a
-    // question, brings the window forward and closes the dialog.
+    // question, brings the window forward and keeps the dialog.
     onNextModal<TFConexao>([&](TFConexao *dialog) {
         EXPECT_EQ(dialog->Edit6->text(), QStringLiteral("Base"));
         dialog->Edit3->setText(QStringLiteral("outro"));
         dialog->Button1->click();
-        EXPECT_FALSE(dialog->isVisible());
-        if (dialog->isVisible())
-            dialog->reject();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->reject();
     });
     window.RzGroup1->item(0)->setSelected(true);
     emit window.RzGroup1->itemClicked(window.RzGroup1->item(0));
@@ -183,7 +181,8 @@ TEST_F(ConnectTest, ANewConnectionOpensEmptyAndAsksBeforeRewritingAnotherProfile
     const double id = window.findProfile(QStringLiteral("Base"))->id;
 
     // "Não" keeps the stored profile as it was and leaves the dialog open on what was typed; "Sim" stores
-    // it and, the profile's window being open, brings that window forward and closes the dialog.
+    // it and, the profile's window being open, brings that window forward: the dialog stays open either
+    // way.
     for (const bool overwrite : {false, true}) {
         QString question;
         onNextModal<TFConexao>([&](TFConexao *dialog) {
@@ -202,9 +201,8 @@ TEST_F(ConnectTest, ANewConnectionOpensEmptyAndAsksBeforeRewritingAnotherProfile
                 box->button(overwrite ? QMessageBox::Yes : QMessageBox::No)->click();
             });
             dialog->Button1->click();
-            EXPECT_EQ(dialog->isVisible(), !overwrite);
-            if (dialog->isVisible())
-                dialog->reject();
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->reject();
         });
         window.SpeedButton1->click();
         EXPECT_EQ(question,
@@ -501,9 +499,9 @@ TEST_F(ConnectTest, ClosingTheMainWindowEndsTheProgramWithTheResultViewerOpen)
     EXPECT_FALSE(stuck);
 }
 
-// "Conectar" on a profile whose window is open, under its first caption or named after a saved query,
-// brings that window forward and closes the dialog, as a new connection does.
-TEST_F(ConnectTest, ConectarOnAProfileWhoseWindowIsOpenClosesTheDialog)
+// "Conectar" on a profile whose window is open stores the profile and only brings that window forward:
+// the dialog stays open on the profile, and "Cancelar" closes it.
+TEST_F(ConnectTest, ConectarOnAProfileWhoseWindowIsOpenShowsItAndKeepsTheDialog)
 {
     const QString success = QStringLiteral("Conexão Realizada com Sucesso");
     ASSERT_EQ(connectProfile(window, sqliteProfile(QStringLiteral("Local"))), success);
@@ -511,40 +509,30 @@ TEST_F(ConnectTest, ConectarOnAProfileWhoseWindowIsOpenClosesTheDialog)
     ASSERT_EQ(connectProfile(window, sqliteProfile(QStringLiteral("Outra"))), success);
     TFQBuilder *other = window.activeQueryWindow();
     ASSERT_NE(local, other);
-    const auto click = [](QListWidget *group, const QString &caption) {
-        const QList<QListWidgetItem *> found = group->findItems(caption, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << caption.toStdString();
-        emit group->itemClicked(found.first());
-    };
-    for (const bool named : {false, true}) {
-        SCOPED_TRACE(named ? "named after a saved query" : "under its first caption");
-        if (named) {
-            click(window.RzGroup2, QStringLiteral("Conexão - [Local]"));
-            onNextModal<QInputDialog>([](QInputDialog *box) {
-                box->setTextValue(QStringLiteral("Relatório"));
-                box->accept();
-            });
-            window.SpeedButton8->click();
-            ASSERT_EQ(local->windowTitle(), QStringLiteral("Relatório"));
-        }
-        click(window.RzGroup2, QStringLiteral("Conexão - [Outra]"));
-        ASSERT_EQ(window.activeQueryWindow(), other);
+    const double id = window.findProfile(QStringLiteral("Local"))->id;
 
-        bool closed = false;
-        onNextModal<TFConexao>([&closed](TFConexao *dialog) {
-            EXPECT_EQ(dialog->Edit6->text(), QStringLiteral("Local"));
-            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-            closed = !dialog->isVisible();
-            if (!closed)
-                dialog->reject();
-        });
-        click(window.RzGroup1, QStringLiteral("Local"));
-        EXPECT_TRUE(closed);
-        EXPECT_FALSE(window.FConexao->isVisible());
-        EXPECT_EQ(window.activeQueryWindow(), local);
-        EXPECT_EQ(window.queryWindows().size(), 2);
-        EXPECT_FALSE(window.statusIsError()) << window.statusText().toStdString();
-    }
+    bool open = false;
+    TFQBuilder *shown = nullptr;
+    onNextModal<TFConexao>([&](TFConexao *dialog) {
+        EXPECT_EQ(dialog->Edit6->text(), QStringLiteral("Local"));
+        dialog->Edit3->setText(QStringLiteral("outro"));
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+        open = dialog->isVisible();
+        shown = window.activeQueryWindow();
+        QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+    });
+    const QList<QListWidgetItem *> item =
+        window.RzGroup1->findItems(QStringLiteral("Local"), Qt::MatchExactly);
+    ASSERT_EQ(item.size(), 1);
+    emit window.RzGroup1->itemClicked(item.first());
+    EXPECT_TRUE(open);
+    EXPECT_EQ(shown, local);
+    EXPECT_FALSE(window.FConexao->isVisible());
+    EXPECT_EQ(window.activeQueryWindow(), local);
+    EXPECT_EQ(window.queryWindows(), (QList<TFQBuilder *>{local, other}));
+    EXPECT_EQ(window.findProfile(QStringLiteral("Local"))->id, id);
+    EXPECT_EQ(window.findProfile(QStringLiteral("Local"))->usuario, QStringLiteral("outro"));
+    EXPECT_FALSE(window.statusIsError()) << window.statusText().toStdString();
 }
 
 } // namespace

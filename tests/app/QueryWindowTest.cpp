@@ -5,7 +5,6 @@
 #include "app/AliasLookup.h"
 #include "app/AppErrors.h"
 #include "app/AppEvents.h"
-#include "app/Conexao.h"
 #include "app/FindDialog.h"
 #include "app/ObjectBrowser.h"
 #include "app/Objetos.h"
@@ -20,7 +19,6 @@
 #include "sqlcore/common/vqMessageKeys.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
@@ -353,30 +351,50 @@ TEST_F(SavedQueryTest, SavingTwiceUnderOneNameKeepsOneQueryAndOpeningRestoresIts
     EXPECT_EQ(janelas(), QStringList{QStringLiteral(" Relatório ")});
 }
 
-TEST_F(SavedQueryTest, ConnectingAProfileWhoseWindowIsNamedAfterAQueryBringsThatWindowForward)
+// A window that holds a saved query, saved in it or opened in it, is named after the query: "Conectar" for
+// its profile no longer finds it and opens another window on the profile.
+TEST_F(SavedQueryTest, ConnectingTheProfileOfAWindowHoldingASavedQueryOpensAnotherWindow)
 {
-    save(QStringLiteral("Relatório"));
-    ASSERT_EQ(window->windowTitle(), QStringLiteral("Relatório"));
-    // A second profile's window in front, so that bringing the first forward shows.
     ProfileInput input;
     input.kind = 15;
-    input.database = store.dir.filePath(QStringLiteral("outros.db"));
-    ASSERT_TRUE(QFile::copy(store.dir.filePath(QStringLiteral("dados.db")), input.database));
-    input.name = QStringLiteral("Outra");
-    ASSERT_EQ(connectProfile(shell, input), QStringLiteral("Conexão Realizada com Sucesso"));
-    ASSERT_NE(shell.activeQueryWindow(), window);
+    input.database = store.dir.filePath(QStringLiteral("dados.db"));
+    input.name = QStringLiteral("Local");
+    const QString fresh = QStringLiteral("Conexão - [Local]");
+    const QString name = QStringLiteral("Relatório");
+    const double profile = window->ConnectionID;
+    const struct
+    {
+        const char *what;
+        std::function<void()> nameTheWindow;
+    } roads[] = {
+        {"a query saved in the window", [&] { save(name); }},
+        {"a saved query opened in the window",
+         [&] {
+             onNextModal<TFObjetos>([](TFObjetos *list) { QTest::keyClick(list->DBGrid1, Qt::Key_Return); });
+             shell.SpeedButton3->click();
+         }},
+    };
+    QList<TFQBuilder *> windows{window};
+    QStringList named;
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.what);
+        TFQBuilder *holder = shell.activeQueryWindow();
+        ASSERT_EQ(holder, windows.last());
+        road.nameTheWindow();
+        ASSERT_EQ(holder->windowTitle(), name);
+        named << name;
 
-    onNextModal<TFConexao>([](TFConexao *dialog) {
-        EXPECT_EQ(dialog->Edit6->text(), QStringLiteral("Local"));
-        dialog->Button1->click();
-        dialog->reject();
-    });
-    shell.RzGroup1->item(0)->setSelected(true);
-    emit shell.RzGroup1->itemClicked(shell.RzGroup1->item(0));
-    EXPECT_EQ(shell.queryWindows().size(), 2);
-    EXPECT_EQ(shell.activeQueryWindow(), window);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Relatório"));
-    EXPECT_EQ(janelas(), (QStringList{QStringLiteral("Relatório"), QStringLiteral("Conexão - [Outra]")}));
+        EXPECT_EQ(connectProfile(shell, input), QStringLiteral("Conexão Realizada com Sucesso"));
+        TFQBuilder *opened = shell.activeQueryWindow();
+        ASSERT_NE(opened, nullptr);
+        ASSERT_NE(opened, holder);
+        windows << opened;
+        EXPECT_EQ(shell.queryWindows(), windows);
+        EXPECT_EQ(opened->windowTitle(), fresh);
+        EXPECT_EQ(opened->ConnectionID, profile);
+        EXPECT_EQ(holder->windowTitle(), name);
+        EXPECT_EQ(janelas(), named + QStringList{fresh});
+    }
 }
 
 TEST_F(SavedQueryTest, OpeningFromAnEmptyListOrClosingItKeepsTheWindowsWork)

@@ -2,14 +2,20 @@
 #include "app/Conexao.h"
 #include "app/PQB.h"
 #include "app/QBuilder.h"
+#include "app/SqlMemo.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
 
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
+#include <QToolBox>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace apptest;
@@ -133,6 +139,119 @@ TEST(APP_CAT(APP_SERVER, AccountStore), SavingUnderAnotherQuerysNameAsksFirst)
                                 lumora::test::uniqueObjectName(QStringLiteral("duas")) +
                                     QStringLiteral("@example.com"),
                                 files.dir.filePath(QStringLiteral("dados.db")));
+}
+
+// An SQLite window opened first and the server's second: the message of a failed command in the second
+// holds the focus on the status line's OK button, and clearing it, by OK or by the next command, leaves
+// the second window active, so that the next command acts on it. With no window active, none becomes
+// active.
+TEST(APP_CAT(APP_SERVER, StatusLine), ClearingAMessageLeavesTheWindowThatWasActiveWhenItCame)
+{
+    LUMORA_REQUIRE_SERVER(kServer);
+    const dac::ConnectionSettings server = lumora::test::serverSettings(kServer);
+    SqliteStore store;
+    TFQB shell(store.settings());
+    shell.show();
+    // What the desktop does when a dialog closes: the main window is active again.
+    const auto activate = [&] {
+        shell.activateWindow();
+        return waitFor([&] { return QApplication::activeWindow() == &shell; });
+    };
+    registerAndLogIn(shell, QStringLiteral("ok@example.com"), QStringLiteral("senha123"));
+    ProfileInput local;
+    local.database = store.dir.filePath(QStringLiteral("dados.db"));
+    local.name = QStringLiteral("Local");
+    ProfileInput remote;
+    remote.kind = APP_SERVER_KIND;
+    remote.server = server.server;
+    remote.port = QString::number(server.port);
+    remote.database = server.database;
+    remote.user = server.user;
+    remote.password = server.password;
+    remote.name = QStringLiteral("Servidor");
+    const QString success = QStringLiteral("Conexão Realizada com Sucesso");
+    ASSERT_EQ(connectProfile(shell, local), success);
+    ASSERT_EQ(connectProfile(shell, remote), success);
+    ASSERT_TRUE(activate());
+    TFQBuilder *first = shell.findQueryWindow(QStringLiteral("Conexão - [Local]"));
+    TFQBuilder *second = shell.findQueryWindow(QStringLiteral("Conexão - [Servidor]"));
+    ASSERT_TRUE(first && second);
+
+    // A click on the window's "Janelas" item, then on its editor, and the text typed.
+    const auto typeInto = [&](TFQBuilder *window, const QString &text) {
+        const QList<QListWidgetItem *> item =
+            shell.RzGroup2->findItems(window->windowTitle(), Qt::MatchExactly);
+        ASSERT_EQ(item.size(), 1);
+        shell.RzGroupBar1->setCurrentWidget(shell.RzGroup2);
+        QTest::mouseClick(shell.RzGroup2->viewport(), Qt::LeftButton, {},
+                          shell.RzGroup2->visualItemRect(item.first()).center());
+        ASSERT_EQ(shell.activeQueryWindow(), window);
+        QTest::mouseClick(window->AdvMemo1->viewport(), Qt::LeftButton);
+        window->AdvMemo1->selectAll();
+        QTest::keyClicks(window->AdvMemo1, text);
+        ASSERT_EQ(window->AdvMemo1->text(), text);
+    };
+    // "Salvar" on the toolbar, the name typed into the question.
+    const auto save = [&](const QString &name) {
+        onNextModal<QInputDialog>([name](QInputDialog *box) {
+            box->setTextValue(name);
+            box->accept();
+        });
+        QTest::mouseClick(shell.SpeedButton8, Qt::LeftButton);
+        ASSERT_TRUE(activate());
+    };
+    const struct
+    {
+        const char *what;
+        bool clickOk; // else the next "Salvar" clears the message
+        QString name;
+    } roads[] = {
+        {"OK, then Salvar", true, QStringLiteral("Consulta")},
+        {"Salvar while the message shows", false, QStringLiteral("Outra consulta")},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.what);
+        const QString sql = QStringLiteral("SELECT '%1'").arg(road.name);
+        ASSERT_NO_FATAL_FAILURE(typeInto(first, QStringLiteral("SELECT 'local'")));
+        ASSERT_NO_FATAL_FAILURE(typeInto(second, sql));
+        const QString caption = second->windowTitle();
+
+        ASSERT_NO_FATAL_FAILURE(save(QString()));
+        ASSERT_EQ(shell.statusText(), QStringLiteral("Nome Inválido..."));
+        ASSERT_TRUE(waitFor([&] { return shell.Button1->hasFocus(); }));
+        EXPECT_EQ(shell.activeQueryWindow(), second);
+        if (road.clickOk) {
+            QTest::mouseClick(shell.Button1, Qt::LeftButton);
+            EXPECT_FALSE(shell.statusIsError());
+            EXPECT_EQ(shell.activeQueryWindow(), second);
+        }
+
+        ASSERT_NO_FATAL_FAILURE(save(road.name));
+        EXPECT_FALSE(shell.statusIsError()) << shell.statusText().toStdString();
+        EXPECT_EQ(shell.activeQueryWindow(), second);
+        EXPECT_EQ(second->windowTitle(), road.name) << caption.toStdString();
+        EXPECT_EQ(first->windowTitle(), QStringLiteral("Conexão - [Local]"));
+        EXPECT_FALSE(first->AdvMemo1->text().isEmpty());
+        QStringList saved;
+        for (const SavedQuery &query : shell.store().savedQueries(second->ConnectionID))
+            if (query.nome == road.name)
+                saved << query.sql;
+        EXPECT_EQ(saved, QStringList{sql});
+        EXPECT_TRUE(shell.store().savedQueries(first->ConnectionID).isEmpty());
+    }
+
+    // No window active: a command that needs one says so, and OK makes none active.
+    shell.MdiArea->setActiveSubWindow(nullptr);
+    ASSERT_EQ(shell.activeQueryWindow(), nullptr);
+    QTest::mouseClick(shell.SpeedButton9, Qt::LeftButton);
+    ASSERT_EQ(shell.statusText(),
+              QStringLiteral("Selecione uma das Janelas Ativa de Conexão com o Banco de Dados..."));
+    ASSERT_TRUE(waitFor([&] { return shell.Button1->hasFocus(); }));
+    QTest::mouseClick(shell.Button1, Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_FALSE(shell.statusIsError());
+    EXPECT_EQ(shell.activeQueryWindow(), nullptr);
+    EXPECT_EQ(shell.MdiArea->activeSubWindow(), nullptr);
 }
 
 } // namespace

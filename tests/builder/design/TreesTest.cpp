@@ -311,7 +311,7 @@ protected:
 };
 
 // The tree follows the part the user brings up: a union member's button selects that SELECT's node, a
-// tab selects its query's node, or the node of its active SELECT when the query is a union.
+// tab selects its query's node, also when the query is a union.
 TEST_F(StructureTreeWithCTEs, TheSelectedNodeFollowsTheUnionMemberAndTabShown)
 {
     SetSQL(QStringLiteral("WITH c AS (SELECT cid FROM customers) "
@@ -354,7 +354,10 @@ TEST_F(StructureTreeWithCTEs, TheSelectedNodeFollowsTheUnionMemberAndTabShown)
     ClickTab(QStringLiteral("x"));
     EXPECT_EQ(Selected(), "x");
     ClickTab(QStringLiteral("Main"));
-    EXPECT_EQ(Owner(), Main->UnionSubQueries()[0]) << Selected();
+    EXPECT_EQ(Selected(), "Main");
+    // The tree built again keeps the node the builder chose.
+    Tree->Rebuild();
+    EXPECT_EQ(Selected(), "Main");
     // A node the user picks stays picked while the tree brings its part up.
     QTreeWidgetItem *Orders = FindNode(Tree, QStringLiteral("orders"));
     ASSERT_TRUE(Orders);
