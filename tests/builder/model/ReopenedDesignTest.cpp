@@ -36,15 +36,15 @@ protected:
 // criteria, Criteria for, alias, Group By cell or place changed, an expression typed, a derived table
 // added from the pane's command (filled on its own tab and linked to a box). The builders write AS and
 // the join keywords always, as the application's window has them, while the plain-text component writes
-// them as the design holds them. After each edit the design is saved with its boxes moved apart and
-// reopened in a builder of its own: the same texts, every box at its place.
+// them as the design holds them (an AS read from the text included). After each edit the design is saved with
+// its boxes moved apart and reopened in a builder of its own: the same texts, every box at its place.
 TEST_F(ReopenedDesign, RandomGridEditsSavedAndReopenedKeepTheTextAndEveryBoxInPlace)
 {
     const char *const Starts[] = {
         "SELECT t.a, t.b FROM t INNER JOIN u ON u.k = t.k UNION ALL SELECT v.a, v.b FROM v",
         "SELECT x.a, u.c FROM (SELECT t.a, t.b FROM t) x INNER JOIN u ON u.k = x.a",
         "WITH q AS (SELECT t.a, t.b FROM t) SELECT q.a, w.c FROM q INNER JOIN w ON w.k = q.b",
-        "SELECT t.a FROM t UNION SELECT y.a FROM (SELECT u.a, u.c FROM u) y",
+        "SELECT t.a FROM t UNION SELECT y.a FROM (SELECT u.a, u.c FROM u) AS y",
     };
     const QStringList Fields = {"a", "b", "c", "h", "k"};
     // The cells typed into, each with the texts tried and its setter, as the grid calls it.
