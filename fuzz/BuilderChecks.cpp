@@ -127,8 +127,71 @@ void OwnNameOnly(TSQLOrderByItem &Item, TvqBaseSQLContext &Context)
     Item.Expression.reset(std::move(Plain));
 }
 
+// The name a SELECT list item gives its column: the alias, else a plain column's own name; null without.
+TastTokenIdentifier *ResultName(TSQLSelectItemExpression *Item)
+{
+    if (Item->Alias)
+        return dynamic_cast<TastTokenIdentifier *>(Item->Alias->Name.get());
+    auto *Column = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(Item->Expression.get()));
+    if (!Column || !Column->Column || Column->Column->GetCount() == 0)
+        return nullptr;
+    return dynamic_cast<TastTokenIdentifier *>(Column->Column->GetItem(0));
+}
+
+// A query with unions sorts by the columns of its result, and the builder names such a column by its
+// name in the result where the statement may repeat the first SELECT's expression (ORDER BY c.uf as
+// ORDER BY uf, ORDER BY t.a as ORDER BY x over t.a As x). An ORDER BY item of such a statement that names
+// a column of the first SELECT (its first such column) or repeats its expression stands for that column;
+// columns of one expression hold the same values and stand for the first of them.
+void ResultColumnsOnly(TSQLSubSelectStatement &Statement, TvqBaseSQLContext &Context)
+{
+    TSQLSubQuerySelectExpression *First = Statement.GetFirstSelectExpression();
+    const bool Unions =
+        Statement.GetCount() > 1 || (Statement.GetCount() == 1 && Statement.GetItem(0) != First);
+    if (!Unions || !Statement.OrderBy || !First || !First->SelectItems)
+        return;
+    QList<TSQLSelectItemExpression *> Columns;
+    QStringList Texts;
+    for (int I = 0; I < First->SelectItems->GetCount(); ++I) {
+        auto *Item = dynamic_cast<TSQLSelectItemExpression *>(First->SelectItems->GetItem(I));
+        Columns << Item;
+        Texts << (Item ? Text(Item->Expression.get(), Context) : QString());
+    }
+    for (int I = 0; I < Statement.OrderBy->GetCount(); ++I) {
+        TSQLOrderByItem *Order = Statement.OrderBy->GetItem(I);
+        auto *Column = dynamic_cast<TSQLExpressionColumn *>(Order->Expression.get());
+        auto *Name = Column && Column->Column && Column->Column->GetCount() == 1
+                         ? dynamic_cast<TastTokenIdentifier *>(Column->Column->GetItem(0))
+                         : nullptr;
+        qsizetype Place = -1;
+        for (qsizetype C = 0; Name && Place < 0 && C < Columns.size(); ++C)
+            if (Columns[C] && ResultName(Columns[C]) && Context.SameIdentifiers(ResultName(Columns[C]), Name))
+                Place = C;
+        if (Place < 0)
+            Place = Texts.indexOf(Text(Order->Expression.get(), Context));
+        if (Place < 0 || !Columns[Place])
+            continue;
+        Place = Texts.indexOf(Texts[Place]);
+        auto Label = std::make_unique<TSQLObjectColumn>(&Context);
+        Label->AppendPart(TastTokenIdentifier::CreateWithName(
+            &Context, QStringLiteral("result column %1").arg(Place + 1), false));
+        auto Result = std::make_unique<TSQLExpressionColumn>(&Context);
+        Result->Column.reset(std::move(Label));
+        Order->Expression.reset(std::move(Result));
+    }
+}
+
 void Canonicalize(TSQLSelectStatement &Statement, TvqBaseSQLContext &Context)
 {
+    TastNodeList Nodes;
+    Statement.GetAllChildren(Nodes);
+    QList<TSQLSubSelectStatement *> Statements{&Statement};
+    for (TastNodeBase *Node : Nodes)
+        if (auto *Sub = dynamic_cast<TSQLSubSelectStatement *>(Node))
+            Statements << Sub;
+    for (TSQLSubSelectStatement *Sub : Statements)
+        ResultColumnsOnly(*Sub, Context);
+    // The items taken for result columns are new nodes.
     TastNodeList All;
     Statement.GetAllChildren(All);
     All.prepend(&Statement);

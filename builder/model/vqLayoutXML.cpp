@@ -94,6 +94,13 @@ std::unique_ptr<TSQLBuilder> TvqLayoutXML::CreateSQLBuilder(TvqQueryBuilder *Bui
     Result->Assign(Builder->Context()->ExpandedSQLBuilder());
     Result->SetExpandVirtualFields(false);
     Result->SetExpandVirtualObjects(false);
+    // The saved text holds each optional keyword (AS, INNER, OUTER) as the design does, whatever the
+    // builder is set to write: a keyword written for the setting alone would come back as one the design
+    // holds, and the reopened design would write it where the saved one did not.
+    Result->SetOuterKeywordInLinks(skDontCare);
+    Result->SetInnerKeywordInLinks(skDontCare);
+    Result->SetAsKeywordInExpressionAlias(skDontCare);
+    Result->SetAsKeywordInObjectAlias(skDontCare);
     return Result;
 }
 

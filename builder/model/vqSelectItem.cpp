@@ -19,6 +19,20 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+namespace {
+
+// Kept is a one-part name bound to no table that is Result's name, spelt in any case.
+bool NamesResultColumn(TSQLExpressionItem *Kept, TSQLExpressionColumn *Result)
+{
+    auto *Own = NodeCast<TSQLExpressionColumn>(Kept);
+    if (!Own || !Own->Column || Own->Column->Source() || Own->Column->GetCount() != 1)
+        return false;
+    return Own->Column->GetItem(0)->Text().compare(Result->Column->GetItem(0)->Text(), Qt::CaseInsensitive) ==
+           0;
+}
+
+} // namespace
+
 TvqSelectItem::TvqSelectItem(TvqSelectList *List) : FSelectList(List) {}
 
 TvqSelectItem::~TvqSelectItem()
@@ -390,12 +404,42 @@ std::unique_ptr<TSQLSelectItem> TvqSelectItem::BuildSelectItemNode() const
     return Item;
 }
 
+std::unique_ptr<TSQLExpressionColumn> TvqSelectItem::BuildResultColumn() const
+{
+    TvqUnionSubQuery *Block = FSelectList->UnionSubQuery();
+    TvqSubQuery *Query = Block ? Block->SubQuery() : nullptr;
+    TvqBaseSQLContext *Ctx = FSelectList->Context();
+    if (!FOutput || !Query || !Query->HasUnions() || !Ctx)
+        return nullptr;
+    // The name as the SELECT list writes it: an alias, else the column's own name.
+    TastTokenIdentifier *Name = nullptr;
+    if (FAlias)
+        Name = NodeCast<TastTokenIdentifier>(FAlias->Name.get());
+    else if (TSQLObjectColumn *Own = Column(); Own && Own->GetCount() > 0)
+        Name = NodeCast<TastTokenIdentifier>(Own->GetItem(0));
+    if (!Name || GetResultColumnNames().size() != 1 || HasNamingConflict())
+        return nullptr;
+    auto Column = std::make_unique<TSQLObjectColumn>(Ctx);
+    Column->AppendPart(astClone(*Name, Ctx));
+    auto Expression = std::make_unique<TSQLExpressionColumn>(Ctx);
+    Expression->Column.reset(std::move(Column));
+    return Expression;
+}
+
 std::unique_ptr<TSQLOrderByItem> TvqSelectItem::BuildOrderByItem() const
 {
     TvqBaseSQLContext *Ctx = FSelectList->Context();
     std::unique_ptr<TSQLOrderByItem> Item =
         FOrderByTemplate ? astClone(*FOrderByTemplate, Ctx) : std::make_unique<TSQLOrderByItem>(Ctx);
-    if (!Item->Expression) {
+    // A query with unions is sorted by the columns of its result, and the servers know no table of its
+    // SELECTs there. A loaded item that names the row's column already, or that says something else than
+    // the row, is written as it was read.
+    std::unique_ptr<TSQLExpressionColumn> Result = BuildResultColumn();
+    TSQLExpressionItem *Kept = Item->Expression.get();
+    if (Result && (!Kept || (!NamesResultColumn(Kept, Result.get()) &&
+                             SameExpressionSQL(Kept, BuildExpression().get())))) {
+        Item->Expression.reset(std::move(Result));
+    } else if (!Item->Expression) {
         TvqBaseSyntaxProvider *Provider = Ctx ? Ctx->SyntaxProvider() : nullptr;
         if (FOutput && FAlias && FAlias->Name && Provider && Provider->AllowsOrderByAlias()) {
             std::unique_ptr<TSQLExpressionItem> Column = Ctx->ParseExpression(GetAliasText());

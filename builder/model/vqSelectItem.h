@@ -11,6 +11,7 @@
 class TastNode;
 class TastToken;
 class TSQLExpressionItem;
+class TSQLExpressionColumn;
 class TSQLExpressionAggregate;
 class TSQLAliasExpression;
 class TSQLOrderByItem;
@@ -150,6 +151,9 @@ public:
 private:
     friend class TvqSelectList;
     void SetAliasInternal(const QString &Text);
+    // In a query with unions, an output row's one result name as a column of the result, written as the
+    // SELECT list writes it; null when the row has no such name or another output row gives it too.
+    std::unique_ptr<TSQLExpressionColumn> BuildResultColumn() const;
     void Changed();
     void DropSortExpression();
     // Drops the cells left empty.

@@ -3,6 +3,7 @@
 #include "ModelFixture.h"
 #include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
+#include "builder/model/vqSQLBuilderPlainText.h"
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectList.h"
 #include "builder/model/vqSubQuery.h"
@@ -32,16 +33,18 @@ protected:
 
 // Seeded random designs made through the grid's own edits in every SELECT of the design (union members,
 // derived tables, CTEs): a box's field ticked or added again, a row's output, grouping, aggregate, sort,
-// criteria, Criteria for, alias, Group By cell or place changed, an expression typed. After each edit the
-// design is saved with its boxes moved apart and reopened in a builder of its own: the same text, every
-// box at its place.
+// criteria, Criteria for, alias, Group By cell or place changed, an expression typed, a derived table
+// added from the pane's command (filled on its own tab and linked to a box). The builders write AS and
+// the join keywords always, as the application's window has them, while the plain-text component writes
+// them as the design holds them (an AS read from the text included). After each edit the design is saved with
+// its boxes moved apart and reopened in a builder of its own: the same texts, every box at its place.
 TEST_F(ReopenedDesign, RandomGridEditsSavedAndReopenedKeepTheTextAndEveryBoxInPlace)
 {
     const char *const Starts[] = {
         "SELECT t.a, t.b FROM t INNER JOIN u ON u.k = t.k UNION ALL SELECT v.a, v.b FROM v",
         "SELECT x.a, u.c FROM (SELECT t.a, t.b FROM t) x INNER JOIN u ON u.k = x.a",
         "WITH q AS (SELECT t.a, t.b FROM t) SELECT q.a, w.c FROM q INNER JOIN w ON w.k = q.b",
-        "SELECT t.a FROM t UNION SELECT y.a FROM (SELECT u.a, u.c FROM u) y",
+        "SELECT t.a FROM t UNION SELECT y.a FROM (SELECT u.a, u.c FROM u) AS y",
     };
     const QStringList Fields = {"a", "b", "c", "h", "k"};
     // The cells typed into, each with the texts tried and its setter, as the grid calls it.
@@ -66,6 +69,15 @@ TEST_F(ReopenedDesign, RandomGridEditsSavedAndReopenedKeepTheTextAndEveryBoxInPl
     UseDialect(QStringLiteral("sqlite"));
     TvqQueryBuilder Fresh;
     Fresh.SetSyntaxProvider(Provider.get());
+    TvqSQLBuilderPlainText Written, Reopened;
+    for (TvqQueryBuilder *B : {Builder.get(), &Fresh}) {
+        B->SetOuterKeywordInLinks(skPrintAlways);
+        B->SetInnerKeywordInLinks(skPrintAlways);
+        B->SetAsKeywordInExpressionAlias(skPrintAlways);
+        B->SetAsKeywordInObjectAlias(skPrintAlways);
+    }
+    Written.SetQueryBuilder(Builder.get());
+    Reopened.SetQueryBuilder(&Fresh);
     int Failed = 0;
     for (int Seed = 1; Seed <= Sequences && Failed < 3; ++Seed) {
         std::mt19937 Random(static_cast<unsigned>(Seed));
@@ -88,7 +100,7 @@ TEST_F(ReopenedDesign, RandomGridEditsSavedAndReopenedKeepTheTextAndEveryBoxInPl
             TvqSelectItem *Row = List->GetItem(RowIndex);
             QString What;
             try {
-                switch (Pick(11)) {
+                switch (Pick(12)) {
                 case 0:
                 case 1: {
                     if (Sources.isEmpty())
@@ -141,6 +153,25 @@ TEST_F(ReopenedDesign, RandomGridEditsSavedAndReopenedKeepTheTextAndEveryBoxInPl
                     Row->EditConditionType(Type);
                     break;
                 }
+                case 10: {
+                    What = QStringLiteral("derived table");
+                    TvqDatasource *Other =
+                        Sources.isEmpty() ? nullptr : Sources[Pick(static_cast<int>(Sources.size()))];
+                    auto *Derived = dynamic_cast<TvqDatasourceQuery *>(Blocks[BlockIndex]->AddDerivedTable());
+                    ASSERT_NE(Derived, nullptr);
+                    TvqUnionSubQuery *Inner = Derived->SubQuery()->ActiveUnionSubQuery();
+                    TvqDatasource *Table =
+                        Inner->AddFromObjectExpression(QStringLiteral("t"), QPoint(), QString());
+                    Inner->SelectList()->AddField(Table, Of(Fields))->EditOutput(true);
+                    const QString Name = Inner->SelectList()->GetItem(0)->ResultName();
+                    if (Other) {
+                        const QString Field = Of(Fields);
+                        What += QStringLiteral(" of t.%1 linked to %2.%3")
+                                    .arg(Name, Other->GetNameInQuery(), Field);
+                        Blocks[BlockIndex]->CreateLink(Derived, Name, Other, Field);
+                    }
+                    break;
+                }
                 default:
                     if (Pick(2) == 0) {
                         What = QStringLiteral("typed ") + Of(Typed);
@@ -178,6 +209,9 @@ TEST_F(ReopenedDesign, RandomGridEditsSavedAndReopenedKeepTheTextAndEveryBoxInPl
                 Problem = QStringLiteral("does not reopen: ") + Fresh.LayoutXMLError();
             else if (Fresh.GetSQL() != Text)
                 Problem = QStringLiteral("reopens as ") + Fresh.GetSQL();
+            else if (Reopened.GetSQL() != Written.GetSQL())
+                Problem = QStringLiteral("written as %1, reopened writes %2")
+                              .arg(Written.GetSQL(), Reopened.GetSQL());
             else if (Places(&Fresh) != Places(Builder.get()))
                 Problem = QStringLiteral("reopens with the boxes at %1, saved at %2")
                               .arg(Places(&Fresh).join(u' '), Places(Builder.get()).join(u' '));
