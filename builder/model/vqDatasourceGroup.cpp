@@ -422,10 +422,29 @@ void TvqDatasourceGroup::CollectLinks(QList<TvqLink *> &List) const
 
 TvqDatasourceGroup *TvqDatasourceGroup::TopGroup()
 {
+    // Up to the first group that knows its top at this generation, and each group passed learns it: every
+    // group of a join nested n deep asks for each of its links, and a walk to the top each time took n
+    // squared steps.
+    const unsigned Generation = GItemsGeneration.load(std::memory_order_relaxed);
     TvqDatasourceGroup *Group = this;
-    while (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Group->Parent()))
-        Group = Outer;
-    return Group;
+    TvqDatasourceGroup *Top = nullptr;
+    while (!Top) {
+        ++vqLookupSteps::GCount;
+        if (Group->FTop && Group->FTopGeneration == Generation)
+            Top = Group->FTop;
+        else if (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Group->Parent()))
+            Group = Outer;
+        else
+            Top = Group;
+    }
+    for (TvqDatasourceGroup *Known = this; Known != Group;
+         Known = static_cast<TvqDatasourceGroup *>(Known->Parent())) {
+        Known->FTop = Top;
+        Known->FTopGeneration = Generation;
+    }
+    Group->FTop = Top;
+    Group->FTopGeneration = Generation;
+    return Top;
 }
 
 TvqDatasource *TvqDatasourceGroup::FindDatasource(const TSQLFromSource *Source)

@@ -153,4 +153,7 @@ private:
     std::unique_ptr<TLinkEnds> FLinkEnds;
     std::vector<std::pair<TvqQueryBuilderControlOwner *, std::unique_ptr<TSQLExpressionItem>>> FPending;
     std::unique_ptr<TItemsIndex> FItemsIndex;
+    // The top group as found at an items generation (any move of a group moves the generation).
+    TvqDatasourceGroup *FTop = nullptr;
+    unsigned FTopGeneration = 0;
 };

@@ -564,4 +564,36 @@ TEST_F(Links, LongJoinsLoadWriteAndGoInLinearSteps)
     }
 }
 
+// Joins in brackets nested n deep: a group at every depth, each with its links. Every link asked its
+// group for the top of the tree, a walk up through every group around it; and a link of a condition
+// without columns takes the box that leads the bracket before it, found down through every group inside.
+TEST_F(Links, BracketedJoinsNestedDeepLoadAndWriteInLinearSteps)
+{
+    const struct
+    {
+        const char *Name;
+        const char *Join; // %1 the table, %2 the one before it
+    } Cases[] = {
+        {"valid links", " INNER JOIN t%1 ON t%1.k = t%2.k"},
+        {"no columns", " INNER JOIN t%1 ON %2 = %2"},
+        {"a valid link and the rest", " INNER JOIN t%1 ON t%1.k = t%2.k AND t%1.j > 0"},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ExpectLinearSteps(
+            [&](int Levels) {
+                QString From = QStringLiteral("(t0 INNER JOIN t1 ON 1 = 1)");
+                for (int I = 2; I <= Levels; ++I)
+                    From = u'(' + From + QString::fromLatin1(Case.Join).arg(I).arg(I - 1) + u')';
+                const std::uint64_t Before = vqLookupSteps::Count();
+                Builder->SetSQL(QStringLiteral("SELECT * FROM ") + From);
+                EXPECT_EQ(Datasources().size(), Levels + 1);
+                EXPECT_FALSE(Builder->GetSQL().isEmpty());
+                Builder->SetSQL(QStringLiteral("SELECT 1"));
+                return vqLookupSteps::Count() - Before;
+            },
+            40);
+    }
+}
+
 } // namespace
