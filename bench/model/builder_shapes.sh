@@ -28,6 +28,8 @@
 #   ctestar40     WITH c0 AS (SELECT a0, ..., a39 FROM t), c1 AS (SELECT * FROM c0), ... SELECT * FROM cN-1
 #   derivedcols   SELECT * FROM (SELECT a0, ..., aN-1 FROM t) d (N columns)
 #   joinon        SELECT * FROM t0 JOIN t t1 ON 1 = 1 JOIN t t2 ON 1 = 1 ... (N joins)
+#   joinnest      SELECT * FROM ((...((t0 JOIN t1 ON 1 = 1) JOIN t2 ON t2.k = t1.k)...) JOIN tN ON tN.k = tN-1.k)
+#                 (joins in brackets nested N deep)
 #   onor          SELECT * FROM t0 JOIN t1 ON t0.a0 = t1.a0 OR t0.a1 = t1.a1 OR ... (N comparisons)
 #   whereor       SELECT * FROM t WHERE a0 = 0 OR a1 = 1 OR ... (N items)
 #   whereand      SELECT * FROM t WHERE a0 = 0 AND a1 = 1 AND ... (N items)
@@ -108,6 +110,9 @@ builder_text() {
       t+=" FROM t) d" ;;
     joinon) t="SELECT * FROM t0"
       for ((i = 1; i <= n; i++)); do t+=" JOIN t t$i ON 1 = 1"; done ;;
+    joinnest) t="(t0 JOIN t1 ON 1 = 1)"
+      for ((i = 2; i <= n; i++)); do t="($t JOIN t$i ON t$i.k = t$((i - 1)).k)"; done
+      t="SELECT * FROM $t" ;;
     onor) t="SELECT * FROM t0 JOIN t1 ON t0.a0 = t1.a0"
       for ((i = 1; i < n; i++)); do t+=" OR t0.a$i = t1.a$i"; done ;;
     whereor | whereand) local op=OR; [ "$shape" = whereand ] && op=AND

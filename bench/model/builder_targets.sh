@@ -39,6 +39,12 @@
 #            ratios of that build beneath: CTEs read by name (ctereads, ctefirst, ctejoins, cteunion3,
 #            ctestar40) from the most within 2 KB, a derived table's columns (derivedcols, 200) and a chain of
 #            joins ON 1 = 1 (joinon, 60).
+#   nesting  joins in brackets nested deep (joinnest) in PostgreSQL, MS SQL and Oracle: 73 levels (the most
+#            within 2 KB) and 4 times that, then 46, 184 and 736 levels, as 16 times 73 is refused as nested
+#            too deeply (the parser's bound); the ratio of each step (the target is at most 4.6), with
+#            BEFORE=BUILD_DIR the counts and ratios of that build beneath. The build before this section
+#            (each group walked up to the top group for every link): pgsql 12.8 M -> 94.6 M (7.38) and
+#            7.2 M -> 46.0 M -> 460.5 M (6.37, 10.02); mssql 7.09 and 6.14, 9.64; oracle 7.19 and 6.21, 9.76.
 # The texts, trees and errors are compared apart: corpus_outputs.sh and builder_outputs.sh before and after.
 #
 #   bench/model/builder_targets.sh BUILD_DIR
@@ -51,7 +57,7 @@ set -euo pipefail
 bench_setup_callgrind "builder_targets.sh BUILD_DIR" "${1:-}"
 . "$(dirname "$0")/builder_shapes.sh"
 . "$root/bench/corpus/shapes.sh"
-sections=${SECTIONS:-growth union munmap faults star slowest fresh parser lists lookups}
+sections=${SECTIONS:-growth union munmap faults star slowest fresh parser lists lookups nesting}
 dialect=${DIALECT:-universal}
 export program work dialect
 
@@ -278,6 +284,15 @@ for section in $sections; do
         echo joinon $d 60 240 960
       done >>"$work/lookups"
       xargs -P "${JOBS:-4}" -L1 bash -c 'lookup_steps "$@"' lookup_steps <"$work/lookups" | sort -s -k1,2
+      ;;
+    nesting)
+      echo "== joins nested in brackets (instructions at each depth; linear is 4 a step, the target at most 4.6)${BEFORE:+, $BEFORE beneath}"
+      n=$(pieces_within builder_text joinnest 2048)
+      for d in pgsql mssql oracle; do
+        echo joinnest $d "$n" $((4 * n))
+        echo joinnest $d 46 184 736
+      done |
+        xargs -P "${JOBS:-4}" -L1 bash -c 'lookup_steps "$@"' lookup_steps | sort -s -k1,2
       ;;
     *) echo "unknown section $section" >&2; exit 2 ;;
   esac

@@ -65,8 +65,12 @@ struct TvqDatasourceGroup::TItemsIndex
     {
         const TvqDatasourceGroup *Group;
         int Index;
+        // Where the item stands in the walk of the whole tree in FROM order, depth first.
+        int Order;
     };
     QHash<const TvqQueryBuilderControlOwner *, TPlace> Places;
+    // The datasource each nested group leads with, going down by first items; null for an empty one.
+    QHash<const TvqDatasourceGroup *, TvqDatasource *> FirstLeaves;
 
     // The item of Group that is Item or holds it, going up from Item; null when Item is not in Group's
     // tree or is not indexed.
@@ -186,16 +190,25 @@ const TvqDatasourceGroup::TItemsIndex &TvqDatasourceGroup::ItemsIndex()
     auto Index = std::make_unique<TItemsIndex>();
     Index->Generation = Generation;
     // The items in FROM order, depth first, as CollectDatasources lists the datasources.
+    int Order = 0;
     std::function<void(const TvqDatasourceGroup *)> Walk = [&](const TvqDatasourceGroup *Group) {
         for (int I = 0; I < Group->FItems.size(); ++I) {
             TvqQueryBuilderControlOwner *Item = Group->FItems[I];
-            Index->Places.insert(Item, {Group, I});
+            Index->Places.insert(Item, {Group, I, Order++});
             if (auto *Datasource = dynamic_cast<TvqDatasource *>(Item)) {
                 if (TSQLFromSource *Source = Datasource->FromSource();
                     Source && !Index->BySource.contains(Source))
                     Index->BySource.insert(Source, Datasource);
             } else if (auto *Nested = dynamic_cast<TvqDatasourceGroup *>(Item)) {
                 Walk(Nested);
+                // Its first item was walked just now.
+                TvqDatasource *First = nullptr;
+                if (!Nested->FItems.isEmpty()) {
+                    First = dynamic_cast<TvqDatasource *>(Nested->FItems[0]);
+                    if (auto *Inner = dynamic_cast<TvqDatasourceGroup *>(Nested->FItems[0]))
+                        First = Index->FirstLeaves.value(Inner);
+                }
+                Index->FirstLeaves.insert(Nested, First);
             }
         }
     };
@@ -409,10 +422,29 @@ void TvqDatasourceGroup::CollectLinks(QList<TvqLink *> &List) const
 
 TvqDatasourceGroup *TvqDatasourceGroup::TopGroup()
 {
+    // Up to the first group that knows its top at this generation, and each group passed learns it: every
+    // group of a join nested n deep asks for each of its links, and a walk to the top each time took n
+    // squared steps.
+    const unsigned Generation = GItemsGeneration.load(std::memory_order_relaxed);
     TvqDatasourceGroup *Group = this;
-    while (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Group->Parent()))
-        Group = Outer;
-    return Group;
+    TvqDatasourceGroup *Top = nullptr;
+    while (!Top) {
+        ++vqLookupSteps::GCount;
+        if (Group->FTop && Group->FTopGeneration == Generation)
+            Top = Group->FTop;
+        else if (auto *Outer = dynamic_cast<TvqDatasourceGroup *>(Group->Parent()))
+            Group = Outer;
+        else
+            Top = Group;
+    }
+    for (TvqDatasourceGroup *Known = this; Known != Group;
+         Known = static_cast<TvqDatasourceGroup *>(Known->Parent())) {
+        Known->FTop = Top;
+        Known->FTopGeneration = Generation;
+    }
+    Group->FTop = Top;
+    Group->FTopGeneration = Generation;
+    return Top;
 }
 
 TvqDatasource *TvqDatasourceGroup::FindDatasource(const TSQLFromSource *Source)
@@ -603,30 +635,86 @@ int TvqDatasourceGroup::PlaceIn(const TvqDatasourceGroup *Of, const TvqQueryBuil
     return Of->IndexOfItem(Item);
 }
 
-namespace {
-// The last datasource in FROM order that Item is or holds, or null.
-TvqDatasource *LastDatasourceOf(TvqQueryBuilderControlOwner *Item)
+TvqDatasource *TvqDatasourceGroup::FirstLeafDatasource(TvqQueryBuilderControlOwner *Item)
 {
-    if (auto *Datasource = dynamic_cast<TvqDatasource *>(Item))
-        return Datasource;
-    if (auto *Group = dynamic_cast<TvqDatasourceGroup *>(Item))
-        for (int I = Group->GetCount() - 1; I >= 0; --I)
-            if (TvqDatasource *Datasource = LastDatasourceOf(Group->GetItem(I)))
-                return Datasource;
-    return nullptr;
-}
-} // namespace
-
-TvqDatasource *TvqDatasourceGroup::LastDatasourceBefore(const TvqQueryBuilderControlOwner *Item)
-{
-    // From Item back: a chain of n joins asks about each of its n links.
-    const int Place = PlaceIn(this, Item);
-    for (int I = (Place < 0 ? GetCount() : Place) - 1; I >= 0; --I) {
+    // Read from the index: a join nested n deep asks about a group of every depth.
+    const TItemsIndex &Index = ItemsIndex();
+    while (auto *Group = dynamic_cast<TvqDatasourceGroup *>(Item)) {
         ++vqLookupSteps::GCount;
-        if (TvqDatasource *Datasource = LastDatasourceOf(FItems[I]))
-            return Datasource;
+        if (const auto It = Index.FirstLeaves.constFind(Group); It != Index.FirstLeaves.constEnd())
+            return *It;
+        if (Group->FItems.isEmpty())
+            return nullptr;
+        Item = Group->FItems.first();
     }
-    return nullptr;
+    return dynamic_cast<TvqDatasource *>(Item);
+}
+
+TvqDatasource *TvqDatasourceGroup::PrecedingDatasource(const QList<TvqQueryBuilderControlOwner *> &Involved,
+                                                       const TvqQueryBuilderControlOwner *Item)
+{
+    TvqQueryBuilderControlOwner *Latest = nullptr;
+    int LatestPlace = -1;
+    for (TvqQueryBuilderControlOwner *Other : Involved) {
+        ++vqLookupSteps::GCount;
+        if (Other == Item)
+            continue;
+        if (const int Place = PlaceIn(this, Other); Place > LatestPlace) {
+            Latest = Other;
+            LatestPlace = Place;
+        }
+    }
+    if (!Latest) {
+        // An Item that is none of this group's items stands after all of them.
+        const int Place = PlaceIn(this, Item);
+        const int Before = (Place < 0 ? GetCount() : Place) - 1;
+        if (Before < 0)
+            return nullptr;
+        Latest = FItems[Before];
+    }
+    return FirstLeafDatasource(Latest);
+}
+
+int TvqDatasourceGroup::FromOrderOf(const TvqDatasource *Datasource)
+{
+    const TItemsIndex &Index = ItemsIndex();
+    const auto It = Index.Places.constFind(Datasource);
+    return It == Index.Places.constEnd() ? -1 : It->Order;
+}
+
+struct TvqDatasourceGroup::TLinkEnds
+{
+    QHash<const TvqDatasource *, QList<TvqLink *>> ByEnd;
+};
+
+const QList<TvqLink *> &TvqDatasourceGroup::LinksEndingAt(const TvqDatasource *Datasource) const
+{
+    static const QList<TvqLink *> None;
+    if (!FLinkEnds)
+        return None;
+    const auto It = FLinkEnds->ByEnd.constFind(Datasource);
+    return It == FLinkEnds->ByEnd.constEnd() ? None : *It;
+}
+
+void TvqDatasourceGroup::FileLinkEnd(TvqLink *Link, const TvqDatasource *End)
+{
+    if (!End)
+        return;
+    if (!FLinkEnds)
+        FLinkEnds = std::make_unique<TLinkEnds>();
+    FLinkEnds->ByEnd[End].append(Link);
+}
+
+void TvqDatasourceGroup::UnfileLinkEnd(TvqLink *Link, const TvqDatasource *End)
+{
+    if (!End || !FLinkEnds)
+        return;
+    const auto It = FLinkEnds->ByEnd.find(End);
+    if (It == FLinkEnds->ByEnd.end())
+        return;
+    vqLookupSteps::RemoveLast(*It, Link);
+    if (It->isEmpty())
+        FLinkEnds->ByEnd.erase(It);
 }
 
 TvqLink *TvqDatasourceGroup::AddLink(TvqQueryBuilderControlOwner *JoinedItem,

@@ -68,14 +68,27 @@ public:
     void CollectLinks(QList<TvqLink *> &List) const;
     void AttachLink(TvqLink *Link) { FLinks.append(Link); }
     void DetachLink(TvqLink *Link) { FLinks.removeOne(Link); }
+    // The valid links of this group with an end at Datasource, as filed by FileLinkEnd: a link of no
+    // valid join asks which datasources the valid ones join, and looks them up rather than scanning.
+    const QList<TvqLink *> &LinksEndingAt(const TvqDatasource *Datasource) const;
+    void FileLinkEnd(TvqLink *Link, const TvqDatasource *End);
+    void UnfileLinkEnd(TvqLink *Link, const TvqDatasource *End);
 
     // The top group of the FROM tree.
     TvqDatasourceGroup *TopGroup();
     // The model datasource of the FROM tree that owns Source, or null.
     TvqDatasource *FindDatasource(const TSQLFromSource *Source);
-    // The last datasource in FROM order of the items before Item (of all the items where Item is none of
-    // them), or null.
-    TvqDatasource *LastDatasourceBefore(const TvqQueryBuilderControlOwner *Item);
+    // The datasource a link of Item whose condition names nothing before Item ends at: the one of the
+    // items of Involved (other than Item) that stands last here, else the item just before Item (the last
+    // item where Item is none of them), taken down through nested groups by their first item. Null when
+    // there is none or that group is empty.
+    TvqDatasource *PrecedingDatasource(const QList<TvqQueryBuilderControlOwner *> &Involved,
+                                       const TvqQueryBuilderControlOwner *Item);
+    // Item, or the first item of the group Item is, and so on down to a datasource; null for an empty
+    // group on the way.
+    TvqDatasource *FirstLeafDatasource(TvqQueryBuilderControlOwner *Item);
+    // Where Datasource stands among all the datasources of the tree in FROM order; -1 when not in it.
+    int FromOrderOf(const TvqDatasource *Datasource);
     // Whether some item of this group before Item is or contains Datasource.
     bool IsInItemBefore(const TvqQueryBuilderControlOwner *Item, const TvqDatasource *Datasource);
     // Item is Datasource, or a group that holds it at any depth.
@@ -135,6 +148,12 @@ private:
     bool FEmptyAsRead = false;
     QList<TvqQueryBuilderControlOwner *> FItems;
     QList<TvqLink *> FLinks;
+    // The valid links by their end datasources; made with the first link filed.
+    struct TLinkEnds;
+    std::unique_ptr<TLinkEnds> FLinkEnds;
     std::vector<std::pair<TvqQueryBuilderControlOwner *, std::unique_ptr<TSQLExpressionItem>>> FPending;
     std::unique_ptr<TItemsIndex> FItemsIndex;
+    // The top group as found at an items generation (any move of a group moves the generation).
+    TvqDatasourceGroup *FTop = nullptr;
+    unsigned FTopGeneration = 0;
 };

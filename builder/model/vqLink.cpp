@@ -6,6 +6,7 @@
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/metadata/vqMetadataField.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 #include "sqlcore/metadata/vqMetadataRelation.h"
@@ -18,6 +19,7 @@
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 TvqLink::TvqLink(TvqDatasourceGroup *Group)
@@ -51,6 +53,7 @@ void TvqLink::BeforeDestruction()
         FGroup->Changed();
     }
     FGroup = nullptr;
+    FileEnds();
     TvqQueryBuilderControlOwner::BeforeDestruction();
     FCondition.reset();
 }
@@ -65,6 +68,23 @@ void TvqLink::SetGroup(TvqDatasourceGroup *Group)
     if (FGroup) {
         FGroup->AttachLink(this);
         SetChangeParent(FGroup);
+    }
+    FileEnds();
+}
+
+void TvqLink::FileEnds()
+{
+    if (FFiledIn) {
+        FFiledIn->UnfileLinkEnd(this, FFiledLeft);
+        FFiledIn->UnfileLinkEnd(this, FFiledRight);
+    }
+    const bool Filed = FValid && FGroup && !FGroup->IsDestroying();
+    FFiledIn = Filed ? FGroup : nullptr;
+    FFiledLeft = Filed ? FLeftDatasource : nullptr;
+    FFiledRight = Filed ? FRightDatasource : nullptr;
+    if (Filed) {
+        FGroup->FileLinkEnd(this, FFiledLeft);
+        FGroup->FileLinkEnd(this, FFiledRight);
     }
 }
 
@@ -375,6 +395,7 @@ void TvqLink::LoadCondition(TvqQueryBuilderControlOwner *JoinedItem,
         }
         LoadSubQueries(FCondition.get());
         UpdateCardinality();
+        FileEnds();
         if (!FValid)
             ChooseEnds();
         Changed();
@@ -577,20 +598,71 @@ void TvqLink::ChooseEnds()
 {
     if (FValid || !FGroup || !FJoinedItem)
         return;
+    // The attached side: a joined group's datasources; a joined datasource is its own right end.
+    auto *JoinedGroup = dynamic_cast<TvqDatasourceGroup *>(FJoinedItem);
     QList<TvqDatasource *> Attached;
-    if (auto *Joined = dynamic_cast<TvqDatasourceGroup *>(FJoinedItem))
-        Joined->CollectDatasources(Attached);
     QList<TvqDatasource *> AList;
     QList<TvqDatasource *> BList;
-    for (TvqDatasource *D : FReferencedDatasources) {
-        const bool InB = Attached.isEmpty() ? D == FJoinedItem : Attached.contains(D);
-        (InB ? BList : AList).append(D);
+    if (JoinedGroup) {
+        JoinedGroup->CollectDatasources(Attached);
+        for (TvqDatasource *D : FReferencedDatasources)
+            (TvqDatasourceGroup::Contains(JoinedGroup, D) ? BList : AList).append(D);
+    } else {
+        for (TvqDatasource *D : FReferencedDatasources)
+            if (D != FJoinedItem)
+                AList.append(D);
+        BList.append(static_cast<TvqDatasource *>(FJoinedItem));
     }
-    if (Attached.isEmpty())
-        if (auto *Joined = dynamic_cast<TvqDatasource *>(FJoinedItem); Joined && !BList.contains(Joined))
-            BList.append(Joined);
-    FRightDatasource = BList.value(0, Attached.value(0));
-    FLeftDatasource = !AList.isEmpty() ? AList[0] : FGroup->LastDatasourceBefore(FJoinedItem);
+    // The datasources that the valid links joining the attached side to the items before it end at, on
+    // either side: the line of a condition naming neither side rather follows the join that is drawn.
+    QSet<const TvqDatasource *> LinkedAttached;
+    TvqDatasource *FirstLinkedAttached = nullptr;
+    QSet<const TvqDatasource *> LinkedBefore;
+    TvqDatasource *FirstLinkedBefore = nullptr;
+    int FirstLinkedOrder = -1;
+    for (TvqDatasource *D : Attached) {
+        bool Linked = false;
+        for (TvqLink *Link : FGroup->LinksEndingAt(D)) {
+            ++vqLookupSteps::GCount;
+            if (!Link->FValid || Link == this)
+                continue;
+            TvqDatasource *Other = Link->FLeftDatasource == D    ? Link->FRightDatasource
+                                   : Link->FRightDatasource == D ? Link->FLeftDatasource
+                                                                 : nullptr;
+            if (!Other || !FGroup->IsInItemBefore(FJoinedItem, Other))
+                continue;
+            Linked = true;
+            if (LinkedBefore.contains(Other))
+                continue;
+            LinkedBefore.insert(Other);
+            // FROM order: all before the attached side, so known to the index.
+            if (const int Order = FGroup->FromOrderOf(Other);
+                !FirstLinkedBefore || Order < FirstLinkedOrder) {
+                FirstLinkedBefore = Other;
+                FirstLinkedOrder = Order;
+            }
+        }
+        if (Linked && !FirstLinkedAttached)
+            FirstLinkedAttached = D;
+        if (Linked)
+            LinkedAttached.insert(D);
+    }
+    const auto FirstIn = [](const QList<TvqDatasource *> &List, const auto &In) -> TvqDatasource * {
+        for (TvqDatasource *D : List)
+            if (In(D))
+                return D;
+        return nullptr;
+    };
+    TvqDatasource *Right = FirstIn(BList, [&](const TvqDatasource *D) { return LinkedAttached.contains(D); });
+    if (!Right)
+        Right = !BList.isEmpty() ? BList[0] : FirstLinkedAttached ? FirstLinkedAttached : Attached.value(0);
+    TvqDatasource *Left = FirstIn(AList, [&](const TvqDatasource *D) { return LinkedBefore.contains(D); });
+    if (!Left)
+        Left = AList.value(0, FirstLinkedBefore);
+    if (!Left)
+        Left = FGroup->PrecedingDatasource(FInvolvedItems, FJoinedItem);
+    FLeftDatasource = Left;
+    FRightDatasource = Right;
 }
 
 bool TvqLink::DatasourceRemoved(TvqDatasource *Datasource)
@@ -622,6 +694,7 @@ void TvqLink::ReplaceDatasource(TvqDatasource *Old, TvqDatasource *New)
         FRightDatasource = New;
     if (FJoinedItem == Old)
         FJoinedItem = New;
+    FileEnds();
 }
 
 namespace {

@@ -109,6 +109,9 @@ private:
     void SetPlusMarks(TvqDatasource *Datasource, bool Value);
     void SetAsteriskMark(bool Value, TvqDatasource *Datasource);
     void ChooseEnds();
+    // Files a valid link under its two ends in its group (and takes it from where it was filed), so
+    // that a link of no valid join finds the valid ones by their ends.
+    void FileEnds();
 
     TvqDatasourceGroup *FGroup = nullptr;
     TvqQueryBuilderControlOwner *FJoinedItem = nullptr;
@@ -126,4 +129,7 @@ private:
     int FKind = JoinLink;
     bool FValid = false;
     bool FIsNew = false;
+    TvqDatasourceGroup *FFiledIn = nullptr;
+    TvqDatasource *FFiledLeft = nullptr;
+    TvqDatasource *FFiledRight = nullptr;
 };

@@ -78,6 +78,31 @@ TEST_F(DesignArea, ForeignKeyJoinShowsTwoBoxesAndOneLine)
     EXPECT_EQ(Datasources()[1]->Top(), 50);
 }
 
+TEST_F(DesignArea, ALineOfNoColumnsRunsAlongTheJoinOfItsBracket)
+{
+    // "1 = 1" joins the bracket to the boxes before it: its line joins the boxes the valid join of the
+    // bracket joins, a to c, not the box just before the bracket to its first box.
+    SetSQL(QStringLiteral("SELECT 1 FROM customers a INNER JOIN customers b ON b.cid = a.cid INNER JOIN "
+                          "(orders c INNER JOIN items i ON i.oid = c.oid) ON c.cid = a.cid AND 1 = 1"));
+    ASSERT_EQ(Datasources().size(), 4);
+    TvqQueryBuilderLinkControl *Of = nullptr;
+    for (TvqQueryBuilderLinkControl *L : Area()->Lines())
+        if (!L->Link()->Valid())
+            Of = L;
+    ASSERT_TRUE(Of);
+    // Each end point of the line lies on the left or right edge of its box, within the box's height.
+    auto OnEdge = [](TvqQueryBuilderDataSourceControl *Box, QPoint P) {
+        const QRect G = Box->ContentGeometry();
+        return (P.x() == G.left() || P.x() == G.left() + G.width()) && P.y() >= G.top() &&
+               P.y() <= G.bottom();
+    };
+    const QPoint Left = Of->Bounds().topLeft() + Of->Points()[0];
+    const QPoint Right = Of->Bounds().topLeft() + Of->Points()[3];
+    EXPECT_TRUE(OnEdge(Box(0), Left)) << Left.x() << "," << Left.y();
+    EXPECT_TRUE(OnEdge(Box(2), Right)) << Right.x() << "," << Right.y();
+    EXPECT_FALSE(OnEdge(Box(1), Left));
+}
+
 TEST_F(DesignArea, HitTestingTheLine)
 {
     SetSQL(QStringLiteral("SELECT c.cname FROM customers c INNER JOIN orders o ON o.cid = c.cid"));

@@ -459,10 +459,59 @@ TEST_F(Links, MovedOuterJoinKeepsTheSameRows)
     }
 }
 
+// A link whose condition is no join of one column at each side still gets a line: its right end on the
+// joined side, its left end before it. The line follows what the condition names, on each side first the
+// datasource that a valid link of the joined item also ends at; failing names, the valid link's own
+// ends; failing those, the box that leads the item before the joined one.
+TEST_F(Links, EndsOfALinkOfNoValidJoin)
+{
+    const struct
+    {
+        const char *Name;
+        const char *Sql;
+        const char *Left; // alias of the left end
+        const char *Right;
+    } Cases[] = {
+        {"no column, a joined group with a valid link",
+         "SELECT * FROM t a JOIN t b ON b.k = a.k JOIN (t c JOIN t e ON e.k = c.k) ON e.k = a.k AND 1 = 1",
+         "a", "e"},
+        {"two columns of the joined group",
+         "SELECT * FROM t a JOIN t b ON b.k = a.k JOIN (t c JOIN t e ON e.k = c.k) ON e.k = a.k AND c.x = "
+         "e.y",
+         "a", "e"},
+        {"named before, one of them linked",
+         "SELECT * FROM t a JOIN t b ON b.k = a.k JOIN (t c JOIN t e ON e.k = c.k) ON e.k = b.k "
+         "AND a.x + b.x + c.x > 0",
+         "b", "c"},
+        {"no column after a bracketed join", "SELECT * FROM (t a JOIN t b ON b.k = a.k) JOIN t c ON 1 = 1",
+         "a", "c"},
+        {"one column after brackets two deep",
+         "SELECT * FROM ((t a JOIN t b ON b.k = a.k) JOIN t c ON c.k = b.k) JOIN t e ON e.x > 0", "a", "e"},
+    };
+    const auto Alias = [](const TvqDatasource *D) {
+        return D ? D->GetAlias().toStdString() : std::string("-");
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Builder->SetSQL(QString::fromLatin1(Case.Sql));
+        const QList<TvqLink *> All = AllLinks();
+        const auto Invalid =
+            std::find_if(All.begin(), All.end(), [](TvqLink *Link) { return !Link->Valid(); });
+        ASSERT_NE(Invalid, All.end());
+        EXPECT_EQ(Alias((*Invalid)->LeftDatasource()), Case.Left);
+        EXPECT_EQ(Alias((*Invalid)->RightDatasource()), Case.Right);
+        // Where the line is drawn does not change what is written.
+        const std::string Written = Sql();
+        Builder->SetSQL(Builder->GetSQL());
+        EXPECT_EQ(Sql(), Written);
+    }
+}
+
 // A join of n tables loads into n boxes and about n links, writes its text back and goes again: every
 // box, link and change-chain member looked up in a list of the whole join made that n squared, and so did
 // every box looking through every row of the select list for the fields it outputs, and every link of a
-// condition without columns collecting the boxes before its own to take the last. The
+// condition without columns collecting the boxes before its own to take the last, or scanning the links
+// of its group for those that join its item. The
 // entries the list searches look at are counted at N and 4N tables: linear is 4 times, about 16 before.
 TEST_F(Links, LongJoinsLoadWriteAndGoInLinearSteps)
 {
@@ -480,6 +529,8 @@ TEST_F(Links, LongJoinsLoadWriteAndGoInLinearSteps)
         {nullptr, ", t%1", "t%1.k = t%2.k"},
         // No column in the condition: each link takes the box before it as its other end.
         {nullptr, " INNER JOIN t t%1 ON %2 = %2"},
+        // Beside a valid link of the same bracketed join, whose ends it takes.
+        {nullptr, " INNER JOIN (t%1 INNER JOIN u%1 ON u%1.k = t%1.k) ON u%1.k = t%2.k AND %2 = %2"},
     };
     const auto Text = [](const TCase &Case, int Tables) {
         QStringList Columns{QStringLiteral("t0.c")};
@@ -510,6 +561,38 @@ TEST_F(Links, LongJoinsLoadWriteAndGoInLinearSteps)
         const std::uint64_t Large = Steps(Text(Case, 160));
         EXPECT_GT(Small, 0u);
         EXPECT_LE(Large, 5 * Small) << Small << " -> " << Large;
+    }
+}
+
+// Joins in brackets nested n deep: a group at every depth, each with its links. Every link asked its
+// group for the top of the tree, a walk up through every group around it; and a link of a condition
+// without columns takes the box that leads the bracket before it, found down through every group inside.
+TEST_F(Links, BracketedJoinsNestedDeepLoadAndWriteInLinearSteps)
+{
+    const struct
+    {
+        const char *Name;
+        const char *Join; // %1 the table, %2 the one before it
+    } Cases[] = {
+        {"valid links", " INNER JOIN t%1 ON t%1.k = t%2.k"},
+        {"no columns", " INNER JOIN t%1 ON %2 = %2"},
+        {"a valid link and the rest", " INNER JOIN t%1 ON t%1.k = t%2.k AND t%1.j > 0"},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ExpectLinearSteps(
+            [&](int Levels) {
+                QString From = QStringLiteral("(t0 INNER JOIN t1 ON 1 = 1)");
+                for (int I = 2; I <= Levels; ++I)
+                    From = u'(' + From + QString::fromLatin1(Case.Join).arg(I).arg(I - 1) + u')';
+                const std::uint64_t Before = vqLookupSteps::Count();
+                Builder->SetSQL(QStringLiteral("SELECT * FROM ") + From);
+                EXPECT_EQ(Datasources().size(), Levels + 1);
+                EXPECT_FALSE(Builder->GetSQL().isEmpty());
+                Builder->SetSQL(QStringLiteral("SELECT 1"));
+                return vqLookupSteps::Count() - Before;
+            },
+            40);
     }
 }
 
