@@ -36,6 +36,10 @@
 #   groupby       SELECT a FROM t GROUP BY b0, b1, ... (N columns, none selected)
 #   having        SELECT a FROM t GROUP BY a HAVING COUNT(b0) > 0 AND COUNT(b1) > 1 AND ... (N items)
 #   andin         SELECT a FROM t WHERE a0 IN (1, 2, 3) AND a1 IN (1, 2, 3) AND ... (N items)
+#   derivednamed  SELECT d.a0, ..., d.aN-1 FROM (SELECT a0, ..., aN-1 FROM t) d WHERE d.a0 > 0 AND d.a4 > 0 AND ...
+#                 ORDER BY d.a0, d.a4, ... (N columns, each output, every 4th filtered and sorted)
+#   groupsame     SELECT a, a, ... FROM t GROUP BY a, a, ... (N times each)
+#   groupwhere    SELECT a, a, ... FROM t WHERE a > 0 AND a > 0 ... GROUP BY a, a, ... (N times each)
 #   correlated    SELECT a FROM t t0 WHERE a = (SELECT a FROM t t1 WHERE t1.b = t0.b AND a = (... 1)) (N levels)
 #   correlatedcol SELECT (SELECT (... (SELECT b FROM t tN WHERE tN.b = t0.b) ...) FROM t t1 WHERE t1.b = t0.b)
 #                 FROM t t0 (N levels of scalar subqueries in the select list, each reading t0)
@@ -124,6 +128,16 @@ builder_text() {
       for ((i = 1; i < n; i++)); do t+=" AND COUNT(b$i) > $i"; done ;;
     andin) t="SELECT a FROM t WHERE a0 IN (1, 2, 3)"
       for ((i = 1; i < n; i++)); do t+=" AND a$i IN (1, 2, 3)"; done ;;
+    derivednamed) local w=" WHERE d.a0 > 0" o=" ORDER BY d.a0"
+      t="SELECT d.a0" u="(SELECT a0"
+      for ((i = 1; i < n; i++)); do
+        t+=", d.a$i" u+=", a$i"
+        ((i % 4)) || { w+=" AND d.a$i > 0" o+=", d.a$i"; }
+      done
+      t+=" FROM $u FROM t) d$w$o" ;;
+    groupsame | groupwhere) local w=
+      [ "$shape" = groupwhere ] && w=" WHERE a > 0$(repeat ' AND a > 0' $((n - 1)))"
+      t="SELECT a$(repeat ', a' $((n - 1))) FROM t$w GROUP BY a$(repeat ', a' $((n - 1)))" ;;
     correlated) t="SELECT a FROM t t0 WHERE a = "
       for ((i = 1; i <= n; i++)); do t+="(SELECT a FROM t t$i WHERE t$i.b = t$((i - 1)).b AND a = "; done
       t+="1$(repeat ')' "$n")" ;;

@@ -34,6 +34,11 @@
 #            (correlatedcol), and unions of 3,000 and 12,000 members;
 #            then the counts of the AND chain of 2,400 and the OR chain of 2,560 items, and with BEFORE=BUILD_DIR
 #            (a build of the same bench program before a change) the counts of that build beside them.
+#   rows     rows looked up by name or expression, in PostgreSQL, MS SQL and Oracle at 1x, 4x and 16x their
+#            items from the most within 2 KB and the ratio of each step (the target is at most 4.6), with
+#            BEFORE=BUILD_DIR the counts and ratios of that build beneath: a derived table's columns each
+#            named in the select list, every 4th filtered and sorted (derivednamed), and one column output
+#            and grouped (groupsame) and filtered too (groupwhere) n times.
 #   lookups  lists whose items are looked up, in PostgreSQL, MS SQL and Oracle at 1x, 4x and 16x their items
 #            and the ratio of each step (the target is at most 4.6), with BEFORE=BUILD_DIR the counts and
 #            ratios of that build beneath: CTEs read by name (ctereads, ctefirst, ctejoins, cteunion3,
@@ -152,6 +157,7 @@ trip() {
     'BEGIN { printf "%7.0f page faults, %5.1f ms user and %5.1f ms system time", (f1 - f0) / 20, (u1 - u0) * 50, (s1 - s0) * 50 }'
 }
 
+[ -n "${SECTIONS:-}" ] || sections+=" rows"
 for section in $sections; do
   case $section in
     growth)
@@ -272,6 +278,13 @@ for section in $sections; do
         echo whereand 2400 $d
         echo whereor 2560 $d
       done | xargs -P "${JOBS:-4}" -L1 bash -c 'chains "$@"' chains
+      ;;
+    rows)
+      echo "== rows looked up (instructions at 1x, 4x and 16x the items; linear is 4 a step, the target at most 4.6)${BEFORE:+, $BEFORE beneath}"
+      for s in derivednamed groupsame groupwhere; do
+        n=$(pieces_within builder_text $s 2048)
+        for d in pgsql mssql oracle; do echo $s $d "$n" $((4 * n)) $((16 * n)); done
+      done | xargs -P "${JOBS:-4}" -L1 bash -c 'lookup_steps "$@"' lookup_steps | sort -s -k1,2
       ;;
     lookups)
       echo "== looked-up lists (instructions at 1x, 4x and 16x the items; linear is 4 a step, the target at most 4.6)${BEFORE:+, $BEFORE beneath}"

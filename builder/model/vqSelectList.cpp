@@ -6,6 +6,7 @@
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/nodes/sqlConditionRoutines.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlFunctions.h"
@@ -23,28 +24,48 @@
 namespace {
 
 // The row each item of a list is found in (its place in the grid), or -1 for none, given the places of
-// the rows each item may be found in, in grid order: as the items come, the first row not taken yet. When
-// those rows do not stand in the items' order, the longest choice whose rows do, if it finds a row for as
-// many items: a list the builder wrote in grid order with a row not output among equal ones (GROUP BY
-// 'x', t.c written from the rows 'x', t.c, 'x' of which only the last was grouped) reads back as written.
-std::vector<qsizetype> ChooseRowsInOrder(const std::vector<std::vector<qsizetype>> &Candidates)
+// the rows each item may be found in, in grid order (Candidates[ListOf[I]] for item I; items of one
+// expression share a list, and ListOf[I] < 0 is none): as the items come, the first row not taken yet.
+// When those rows do not stand in the items' order, the longest choice whose rows do, if it finds a row
+// for as many items: a list the builder wrote in grid order with a row not output among equal ones
+// (GROUP BY 'x', t.c written from the rows 'x', t.c, 'x' of which only the last was grouped) reads back
+// as written.
+std::vector<qsizetype> ChooseRowsInOrder(const std::vector<std::vector<qsizetype>> &Candidates,
+                                         const std::vector<qsizetype> &ListOf)
 {
-    const size_t Count = Candidates.size();
+    static const std::vector<qsizetype> None;
+    const size_t Count = ListOf.size();
+    const auto RowsOf = [&](size_t I) -> const std::vector<qsizetype> & {
+        return ListOf[I] < 0 ? None : Candidates[static_cast<size_t>(ListOf[I])];
+    };
     std::vector<qsizetype> First(Count, -1);
     QSet<qsizetype> Taken;
+    // The rows of a list before its cursor are taken: the items of one list take its rows in turn, so
+    // each item starts where the one before it stopped (a GROUP BY of one column n times looked at every
+    // row taken before it).
+    std::vector<size_t> Cursor(Candidates.size(), 0);
     size_t Found = 0;
     bool Ordered = true;
     qsizetype Last = -1;
-    for (size_t I = 0; I < Count; ++I)
-        for (qsizetype Row : Candidates[I])
-            if (!Taken.contains(Row)) {
-                Taken.insert(Row);
-                First[I] = Row;
-                ++Found;
-                Ordered = Ordered && Row > Last;
-                Last = Row;
+    for (size_t I = 0; I < Count; ++I) {
+        if (ListOf[I] < 0)
+            continue;
+        const std::vector<qsizetype> &Rows = Candidates[static_cast<size_t>(ListOf[I])];
+        size_t &At = Cursor[static_cast<size_t>(ListOf[I])];
+        for (; At < Rows.size(); ++At) {
+            ++vqLookupSteps::GCount;
+            if (!Taken.contains(Rows[At]))
                 break;
-            }
+        }
+        if (At == Rows.size())
+            continue;
+        const qsizetype Row = Rows[At++];
+        Taken.insert(Row);
+        First[I] = Row;
+        ++Found;
+        Ordered = Ordered && Row > Last;
+        Last = Row;
+    }
     if (Ordered)
         return First;
     // The longest increasing choice, one row an item at most: the rows of an item are tried from the
@@ -58,7 +79,7 @@ std::vector<qsizetype> ChooseRowsInOrder(const std::vector<std::vector<qsizetype
     std::vector<TLink> Links;
     std::vector<qsizetype> Ends;
     for (size_t I = 0; I < Count; ++I)
-        for (auto Row = Candidates[I].rbegin(); Row != Candidates[I].rend(); ++Row) {
+        for (auto Row = RowsOf(I).rbegin(); Row != RowsOf(I).rend(); ++Row) {
             const auto At =
                 std::lower_bound(Ends.begin(), Ends.end(), *Row, [&](qsizetype Link, qsizetype R) {
                     return Links[static_cast<size_t>(Link)].Row < R;
@@ -489,18 +510,34 @@ void TvqSelectList::LoadGroupBy(std::unique_ptr<TSQLGroupByList> GroupBy)
         const bool OrderMatters = Provider && Provider->GroupByOrderMatters(*List);
         TastOwnedNodes<TastNode> Nodes = List->ExtractAll();
         TReadList Read;
-        // The rows of each item's expression that may be grouped, by their place in the grid.
-        std::vector<std::vector<qsizetype>> Candidates(Nodes.size());
+        // The rows of each item's expression that may be grouped, by their place in the grid: gathered and
+        // sorted once for the items of one expression (none is grouped before all are chosen).
+        std::vector<std::vector<qsizetype>> Candidates;
+        std::vector<qsizetype> ListOf(Nodes.size(), -1);
+        QHash<std::pair<const TvqSelectItem *, const void *>, qsizetype> ListOfText;
         for (size_t I = 0; I < Nodes.size(); ++I) {
             auto *E = NodeCast<TSQLExpressionItem>(Nodes[I].get());
-            if (const QList<TvqSelectItem *> *Same = Rows.SameText(E))
-                for (TvqSelectItem *Row : *Same)
-                    if (Row->ExpressionItem()->Context() == E->Context() && !Row->Grouping() &&
-                        (Row->ConditionType() == 0 || Row->ConditionType() == 2))
-                        Candidates[I].push_back(Rows.At(Row));
-            std::sort(Candidates[I].begin(), Candidates[I].end());
+            const QList<TvqSelectItem *> *Same = Rows.SameText(E);
+            if (!Same || Same->isEmpty())
+                continue;
+            // Each row is written under one text: the first row of the text's rows stands for them.
+            const auto Key = std::make_pair(Same->constFirst(), static_cast<const void *>(E->Context()));
+            if (const auto It = ListOfText.constFind(Key); It != ListOfText.cend()) {
+                ListOf[I] = *It;
+                continue;
+            }
+            std::vector<qsizetype> Places;
+            for (TvqSelectItem *Row : *Same)
+                if (Row->ExpressionItem()->Context() == E->Context() && !Row->Grouping() &&
+                    (Row->ConditionType() == 0 || Row->ConditionType() == 2))
+                    Places.push_back(Rows.At(Row));
+            vqLookupSteps::GCount += Same->size();
+            std::sort(Places.begin(), Places.end());
+            ListOf[I] = static_cast<qsizetype>(Candidates.size());
+            ListOfText.insert(Key, ListOf[I]);
+            Candidates.push_back(std::move(Places));
         }
-        const std::vector<qsizetype> Chosen = ChooseRowsInOrder(Candidates);
+        const std::vector<qsizetype> Chosen = ChooseRowsInOrder(Candidates, ListOf);
         int Position = 0;
         for (size_t I = 0; I < Nodes.size(); ++I) {
             const bool Placed = Chosen[I] < 0;

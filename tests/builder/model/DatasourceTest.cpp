@@ -594,6 +594,83 @@ TEST_F(Datasource, ADerivedTableOfManyColumnsRelistsInLinearSteps)
               "a14, a15, a16, a17, a18, a19 From t) q");
 }
 
+// A box over a derived table of n columns, each named in the select list and every fourth filtered and
+// sorted, checks the fields its rows output: each field meets the rows of its name alone, where it looked
+// at every row of the box (n squared steps before). Among fewer columns, a name in another case, a field
+// whose only row is not output, the box's * and names beyond ASCII (which may equal an ASCII name in
+// another case) are checked as the rows say.
+TEST_F(Datasource, ABoxOfManyNamedColumnsChecksItsFieldsInLinearSteps)
+{
+    const auto Text = [](int Columns) {
+        QStringList Outer, Inner, Where, Order;
+        for (int I = 0; I < Columns; ++I) {
+            Outer << QStringLiteral("q.a%1").arg(I);
+            Inner << QStringLiteral("a%1").arg(I);
+            if (I % 4 == 0) {
+                Where << QStringLiteral("q.a%1 > 0").arg(I);
+                Order << QStringLiteral("q.a%1").arg(I);
+            }
+        }
+        return QStringLiteral("SELECT %1 FROM (SELECT %2 FROM t) q WHERE %3 ORDER BY %4")
+            .arg(Outer.join(QStringLiteral(", ")), Inner.join(QStringLiteral(", ")),
+                 Where.join(QStringLiteral(" AND ")), Order.join(QStringLiteral(", ")));
+    };
+    const auto Steps = [&](int Columns) {
+        const std::uint64_t Before = vqLookupSteps::Count();
+        Builder->SetSQL(Text(Columns));
+        const std::uint64_t After = vqLookupSteps::Count();
+        EXPECT_EQ(Datasources().first()->CheckedFields().size(), Columns);
+        return After - Before;
+    };
+    ExpectLinearSteps(Steps, 100);
+
+    const auto Checked = [&] {
+        QStringList Names;
+        for (TvqMetadataField *Field : Datasources().first()->CheckedFields())
+            Names << (Field ? Field->Name()->GetItem(0)->Text() : QStringLiteral("*"));
+        return Names.join(QLatin1Char(' '));
+    };
+    const auto Numbered = [](const char *Format, int From, int To) {
+        QStringList Items;
+        for (int I = From; I < To; ++I)
+            Items << QString::fromLatin1(Format).arg(I);
+        return Items;
+    };
+    const QString Kelvin = QStringLiteral("\u212a1");
+    const struct
+    {
+        const char *Dialect;
+        QStringList Inner;
+        QStringList Outer;
+        const char *Rest;
+        QString Expect;
+    } Cases[] = {
+        {"universal", Numbered("a%1", 0, 20), QStringList{"q.A0"} + Numbered("q.a%1", 1, 18),
+         "ORDER BY q.a18", Numbered("a%1", 0, 18).join(QLatin1Char(' '))},
+        {"universal", Numbered("a%1", 0, 20), QStringList{"q.*"} + Numbered("q.a%1", 2, 20), "WHERE q.a0 > 1",
+         QStringLiteral("* ") + Numbered("a%1", 2, 20).join(QLatin1Char(' '))},
+        {"universal", Numbered("a%1", 0, 19) << QStringLiteral("\u00e91"),
+         Numbered("q.a%1", 0, 19) << QStringLiteral("q.\u00c91"), "",
+         Numbered("a%1", 0, 19).join(QLatin1Char(' ')) + QStringLiteral(" \u00e91")},
+        {"universal", Numbered("a%1", 0, 19) << QStringLiteral("\u00e91"), Numbered("q.a%1", 0, 19), "",
+         Numbered("a%1", 0, 19).join(QLatin1Char(' '))},
+        // Names fold to lower case here: a Kelvin sign is a k, whichever side it is on.
+        {"pgsql", Numbered("a%1", 0, 19) << QStringLiteral("k1"),
+         Numbered("q.a%1", 0, 19) << QStringLiteral("q.") + Kelvin, "",
+         Numbered("a%1", 0, 19).join(QLatin1Char(' ')) + QStringLiteral(" k1")},
+        {"pgsql", Numbered("a%1", 0, 19) << Kelvin, Numbered("q.a%1", 0, 19) << QStringLiteral("q.k1"), "",
+         Numbered("a%1", 0, 19).join(QLatin1Char(' ')) + QLatin1Char(' ') + Kelvin},
+    };
+    for (const auto &Case : Cases) {
+        UseDialect(QLatin1String(Case.Dialect));
+        const QString Sql = QStringLiteral("SELECT %1 FROM (SELECT %2 FROM t) q %3")
+                                .arg(Case.Outer.join(QStringLiteral(", ")),
+                                     Case.Inner.join(QStringLiteral(", ")), QLatin1String(Case.Rest));
+        Builder->SetSQL(Sql);
+        EXPECT_EQ(Checked(), Case.Expect) << Sql.toStdString();
+    }
+}
+
 // Every box and group listens for a change of dialect, and those of a nesting leave the event in the
 // order they came: each leaves by the slot it was given, found there at once, not by a search from the
 // front past the holes of all that left before it; the holes go with the last, so the boxes of the next

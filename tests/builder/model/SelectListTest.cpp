@@ -16,6 +16,7 @@
 #include "sqlcore/ast/astTokens.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
 #include "sqlcore/common/vqLanguageManager.h"
+#include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/common/vqObject.h"
 #include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/metadata/vqMetadataField.h"
@@ -241,6 +242,53 @@ TEST_F(SelectList, LoadingNestedSubqueryConditionsWritesEachLevelOnce)
         EXPECT_LE(Large, 5 * Small);
     }
     Expanded->OnBeginBuildSQLForNode = nullptr;
+}
+
+// A column output and grouped n times, with or without n conditions on it, loads each GROUP BY item into
+// the next row of its expression: the rows of one expression are gathered once for all its items, where
+// each item gathered and sorted them all and looked past every row the items before it took (n squared
+// steps). Equal rows among others still take the items in the order read.
+TEST_F(SelectList, AColumnGroupedManyTimesLoadsInLinearSteps)
+{
+    const auto Text = [](int N, bool Filtered) {
+        const QStringList Items(N, QStringLiteral("a"));
+        const QStringList Conditions(N, QStringLiteral("a > 0"));
+        return QStringLiteral("SELECT %1 FROM t %2GROUP BY %1")
+            .arg(Items.join(QStringLiteral(", ")),
+                 Filtered ? QStringLiteral("WHERE %1 ").arg(Conditions.join(QStringLiteral(" AND ")))
+                          : QString());
+    };
+    for (const bool Filtered : {false, true}) {
+        SCOPED_TRACE(Text(2, Filtered).toStdString());
+        const auto Steps = [&](int N) {
+            const std::uint64_t Before = vqLookupSteps::Count();
+            Builder->SetSQL(Text(N, Filtered));
+            const std::uint64_t After = vqLookupSteps::Count();
+            int Grouped = 0;
+            for (int I = 0; I < List()->GetCount(); ++I)
+                Grouped += List()->GetItem(I)->Grouping() && List()->GetItem(I)->Output() ? 1 : 0;
+            EXPECT_EQ(Grouped, N);
+            EXPECT_EQ(List()->GetCount(), N + 1);
+            return After - Before;
+        };
+        ExpectLinearSteps(Steps, 100);
+    }
+    const struct
+    {
+        const char *Sql;
+        const char *Expect;
+    } Cases[] = {
+        {"SELECT a, a, a FROM t WHERE a > 0 AND a > 1 GROUP BY a, a, a",
+         "Select a, a, a From t Where a > 0 And a > 1 Group By a, a, a"},
+        {"SELECT a, b, a, b FROM t GROUP BY a, b, a, b", "Select a, b, a, b From t Group By a, b, a, b"},
+        {"SELECT a, b, a, b FROM t GROUP BY b, a, b, a", "Select a, b, a, b From t Group By a, b, a, b"},
+        {"SELECT a, a, b FROM t GROUP BY a, b, a, a", "Select a, a, b From t Group By a, a, b, a"},
+        {"SELECT a, c, a FROM t GROUP BY a, b, a", "Select a, c, a From t Group By a, b, a"},
+    };
+    for (const auto &Case : Cases) {
+        Builder->SetSQL(QString::fromLatin1(Case.Sql));
+        EXPECT_EQ(Sql(), Case.Expect) << Case.Sql;
+    }
 }
 
 // Rows are first written only so far; an item as long as that finds its row all the same, and one that
