@@ -1123,7 +1123,7 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
     if (SameFields(Output, New))
         return;
     if (TvqQueryBuilder *B = FSubQuery->Builder())
-        B->TakeFields(New->GetCount());
+        B->TakeFields(New);
     Output->BeginUpdate();
     Output->Assign(New);
     Output->EndUpdate();

@@ -1233,7 +1233,8 @@ TEST_F(VQB_SUITE, TheMainTabStaysFirstInAHandEditedLayout)
 
 // A statement whose stars would expand beyond what the builder takes is refused in Portuguese, whether it
 // comes from a saved query's layout or from the mouse (a box of a wide CTE added from the pane menu to a
-// CTE that others read with "*"). The window stays with its text, and the design with its tabs and boxes.
+// CTE that others read with "*", refused before the box is made). The window stays with its text, and the
+// design with its tabs and boxes.
 TEST_F(VQB_SUITE, StarsExpandingBeyondTheBoundAreRefusedAndTheWindowKeepsItsWork)
 {
     const QString refusal =
@@ -1274,14 +1275,27 @@ TEST_F(VQB_SUITE, StarsExpandingBeyondTheBoundAreRefusedAndTheWindowKeepsItsWork
     const QStringList placesBefore = boxPlaces(window);
     ASSERT_EQ(placesBefore.size(), 1);
     clickTab(QStringLiteral("CTE: m"));
+    // The boxes of every query of the design.
+    const auto allBoxes = [&] {
+        QList<TvqDatasource *> boxes;
+        const TvqSubQueriesList &queries = window->vqQueryBuilder1->SubQueries();
+        for (int i = 0; i < queries.GetCount(); ++i)
+            for (TvqUnionSubQuery *block : queries.GetItem(i)->UnionSubQueries())
+                block->DatasourceGroup()->CollectDatasources(boxes);
+        return boxes.size();
+    };
+    const qsizetype boxesBefore = allBoxes();
     QString shown;
+    qsizetype boxesShown = -1;
     onNextModal<QMessageBox>([&](QMessageBox *box) {
         shown = box->text();
+        boxesShown = allBoxes();
         box->accept();
     });
     paneMenu({QStringLiteral("Adicionar expressão de tabela comum"), QStringLiteral("c10")});
     QTest::qWait(50);
     EXPECT_EQ(shown, refusal);
+    EXPECT_EQ(boxesShown, boxesBefore);
     EXPECT_EQ(window->vqQueryBuilder1->SQL(), designed);
     EXPECT_EQ(tabs(), tabsBefore);
     EXPECT_EQ(boxPlaces(window), placesBefore);
