@@ -25,6 +25,9 @@
 #include "sqlcore/parser/vqSQLContext.h"
 #include "sqlcore/parser/vqSyntaxProvider.h"
 
+#include <unordered_map>
+#include <vector>
+
 TvqDatasource::TvqDatasource(TvqDatasourceGroup *Group, std::unique_ptr<TSQLFromSource> Source)
     : TvqQueryBuilderControlOwner(Group, Group, Group->Builder()), FGroup(Group), FSource(std::move(Source))
 {
@@ -250,6 +253,11 @@ void TvqDatasource::UpdateObjectKind()
     }
 }
 
+namespace {
+// Fewer rows of a box's source are walked for each of its fields: an index of them would cost more.
+constexpr int kManyRows = 8;
+} // namespace
+
 void TvqDatasource::UpdateCheckedFields()
 {
     FCheckedFields.clear();
@@ -274,12 +282,44 @@ void TvqDatasource::UpdateCheckedFields()
     if (Ctx->SyntaxProvider()->SupportsObjectAsterisk() && !(Options && Options->HideAsteriskItem()))
         if (TvqSelectItem *Row = FirstRow(nullptr); Row && Row->Output())
             FCheckedFields.append(nullptr);
+    // Among many rows, each field's first row is found by the key of its name: the rows are read once, those
+    // whose column is named by an identifier by its key, the others kept to be compared with each name. A
+    // walk of the rows for each field made a box of n fields shown by m rows take n times m steps.
+    const int RowCount = Own ? static_cast<int>(Own->size()) : List->GetCount();
+    const bool Indexed = RowCount >= kManyRows;
+    std::unordered_map<QString, std::pair<int, TvqSelectItem *>> FirstByKey;
+    std::vector<std::pair<int, TvqSelectItem *>> OtherRows;
+    for (int I = 0; Indexed && I < RowCount; ++I) {
+        ++vqLookupSteps::GCount;
+        TvqSelectItem *Row = Own ? Own->at(I) : List->GetItem(I);
+        TSQLObjectColumn *Column = Row->Source() == FSource.get() ? Row->Column() : nullptr;
+        if (!Column || Column->GetCount() == 0 || !Column->GetItem(0))
+            continue;
+        if (auto *Part = NodeCast<TastTokenIdentifier>(Column->GetItem(0)))
+            FirstByKey.try_emplace(Ctx->IdentifierKey(*Part), I, Row);
+        else
+            OtherRows.emplace_back(I, Row);
+    }
+    auto FirstRowOf = [&](const TastToken *Name) -> TvqSelectItem * {
+        const auto *Part = NodeCast<TastTokenIdentifier>(const_cast<TastToken *>(Name));
+        if (!Indexed || !Part)
+            return FirstRow(Name);
+        const auto It = FirstByKey.find(Ctx->IdentifierKey(*Part));
+        std::pair<int, TvqSelectItem *> First =
+            It == FirstByKey.end() ? std::pair<int, TvqSelectItem *>(RowCount, nullptr) : It->second;
+        for (const auto &Other : OtherRows) {
+            ++vqLookupSteps::GCount;
+            if (Other.first < First.first && Other.second->ShowsField(FSource.get(), Name))
+                First = Other;
+        }
+        return First.second;
+    };
     TvqMetadataFieldsList *Fields = GetFields();
     for (int I = 0; Fields && I < Fields->GetCount(); ++I) {
         TvqMetadataField *Field = Fields->GetField(I);
         if (!Field->Name() || Field->Name()->GetCount() == 0)
             continue;
-        if (TvqSelectItem *Row = FirstRow(Field->Name()->GetItem(0)); Row && Row->Output())
+        if (TvqSelectItem *Row = FirstRowOf(Field->Name()->GetItem(0)); Row && Row->Output())
             FCheckedFields.append(Field);
     }
     if (auto *Box = dynamic_cast<IvqDatasourceControl *>(GetControl(0)))
@@ -443,6 +483,21 @@ void TvqDatasource::SetSourceFields(const TvqMetadataFieldsList *Fields)
         B->TakeFields(Fields);
     vqInUpdate(this, [&] {
         FSource->SetFields(Fields);
+        // The box's rows held the fields just replaced: it lists the new ones at once.
+        RelistFields();
+        ReconcileFields();
+        Changed();
+    });
+}
+
+void TvqDatasource::ShareSourceFields(const std::shared_ptr<TvqMetadataFieldsList> &Fields)
+{
+    if (!FSource || IsDestroying() || !Fields)
+        return;
+    if (TvqQueryBuilder *B = Builder())
+        B->TakeFields(Fields.get());
+    vqInUpdate(this, [&] {
+        FSource->ShareFields(Fields);
         // The box's rows held the fields just replaced: it lists the new ones at once.
         RelistFields();
         ReconcileFields();

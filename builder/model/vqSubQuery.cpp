@@ -517,9 +517,10 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
                 After.AddField();
         }
     }
-    TvqMetadataFieldsList *Fields = FCTEItem->ResultFields();
-    if (IdenticalFields(Fields, Given))
+    if (IdenticalFields(FCTEItem->ResultFields(), Given))
         return;
+    // A new list, which the boxes that read the CTE share: the one before is shared by those that read it.
+    TvqMetadataFieldsList *Fields = FCTEItem->NewResultFields();
     Fields->BeginUpdate();
     Fields->Assign(Given);
     Fields->EndUpdate();
@@ -530,7 +531,7 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
     if (!IsDestroying())
         for (TvqDatasource *Reader : CTEReaders())
             if (!Reader->HoldsSourceFields(Fields))
-                Reader->SetSourceFields(Fields);
+                Reader->ShareSourceFields(FCTEItem->SharedResultFields());
 }
 
 void TvqSubQuery::KeepCTEColumnListInStep()
