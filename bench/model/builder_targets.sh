@@ -39,6 +39,14 @@
 #            ratios of that build beneath: CTEs read by name (ctereads, ctefirst, ctejoins, cteunion3,
 #            ctestar40) from the most within 2 KB, a derived table's columns (derivedcols, 200) and a chain of
 #            joins ON 1 = 1 (joinon, 60).
+#   wide     sources reading wide tables and CTEs many times, and columns of a wide source named many times
+#            (builder_shapes.sh, wide_text): a CTE chain of 20,480 fields read as SELECT z.a9, ... FROM c11 z in
+#            PostgreSQL, MS SQL and Oracle at 38, 151 and 605 mentions (the last 4 KB) and the ratio of each step
+#            (target at most 4.6), with BEFORE=BUILD_DIR that build's counts beneath; the 605 mentions against
+#            one (target at most 2); then the peak memory and CPU time of one sql_corpus --builder run of each
+#            wide statement over a schema of 50 tables of 1,000 columns (--metadata), of 300 and 5,000 sources
+#            and 260 scalar subqueries reading a CTE of 1,000 columns, and of 950 mentions of a column of 60
+#            characters (62 KB) (target: each at most 512 MB and 3 s).
 # The texts, trees and errors are compared apart: corpus_outputs.sh and builder_outputs.sh before and after.
 #
 #   bench/model/builder_targets.sh BUILD_DIR
@@ -52,6 +60,7 @@ bench_setup_callgrind "builder_targets.sh BUILD_DIR" "${1:-}"
 . "$(dirname "$0")/builder_shapes.sh"
 . "$root/bench/corpus/shapes.sh"
 sections=${SECTIONS:-growth union munmap faults star slowest fresh parser lists lookups}
+[ -n "${SECTIONS:-}" ] || sections+=" wide"
 dialect=${DIALECT:-universal}
 export program work dialect
 
@@ -278,6 +287,32 @@ for section in $sections; do
         echo joinon $d 60 240 960
       done >>"$work/lookups"
       xargs -P "${JOBS:-4}" -L1 bash -c 'lookup_steps "$@"' lookup_steps <"$work/lookups" | sort -s -k1,2
+      ;;
+    wide)
+      echo "== columns of a wide source named many times (linear is 4 a step, the target at most 4.6)${BEFORE:+, $BEFORE beneath}"
+      export -f wide_text mention_chain wide_cte wide_join
+      for d in pgsql mssql oracle; do echo mentions $d 38 151 605; done |
+        xargs -P "${JOBS:-4}" -L1 bash -c 'lookup_steps "$@"' lookup_steps
+      wide_text mentions 1 >"$work/w.one.sql"
+      wide_text mentions 605 >"$work/w.605.sql"
+      a=$(count "$work/w.one.sql" --dialect pgsql)
+      b=$(count "$work/w.605.sql" --dialect pgsql)
+      awk -v a="$a" -v b="$b" 'BEGIN { printf "mentions 1 -> 605 (pgsql): %13.0f -> %13.0f instructions, ratio %5.2f %s\n", a, b, b / a, (b / a <= 2 ? "" : "OVER 2") }'
+      echo "== wide statements: peak memory and CPU time of one run (target: each at most 512 MB and 3 s)"
+      [ -x /usr/bin/time ] || { echo "GNU time is needed" >&2; exit 2; }
+      builder_schema 50 1000 >"$work/schema.xml"
+      for s in "wideunion 6" "widecorrelated 260" "widenames 900" "widetable 1000" "wreads 300" "wreads 5000" \
+        "wscalar 260" "mentions 605" "longmentions 950"; do
+        read -r shape n <<<"$s"
+        f="$work/x.$shape.$n.sql"
+        wide_text "$shape" "$n" >"$f"
+        /usr/bin/time -f '%M %U %S' -o "$f.time" "$program" --builder --dialect pgsql --metadata "$work/schema.xml" \
+          "$f" >"$f.out" || true
+        read -r kb user sys <"$f.time"
+        awk -v s="$shape" -v n="$n" -v b=$(($(wc -c <"$f") - 1)) -v kb="$kb" -v c="$(awk -v u="$user" -v y="$sys" 'BEGIN { print u + y }')" \
+          -v l="$(grep -q '"ok":true' "$f.out" && echo loaded || echo refused)" \
+          'BEGIN { printf "%-14s %4d: %5d bytes, %-7s %7.1f MB %5.2f s of CPU %s\n", s, n, b, l, kb / 1024, c, (kb <= 512 * 1024 && c <= 3 ? "" : "OVER") }'
+      done
       ;;
     *) echo "unknown section $section" >&2; exit 2 ;;
   esac
