@@ -423,10 +423,12 @@ const TvqMetadataFieldsList::TNameIndex *
 TvqMetadataFieldsList::NameIndex(const TastContextBase &Context) const
 {
     const int count = GetCount();
+    if (count < KFewFields)
+        return nullptr;
     const int rule = KeyRuleOf(Context);
     if (FNameIndex && FNameIndex->Rule == rule)
         return FNameIndex.get();
-    if (count < KFewFields || FWalked < 2 * qsizetype(count)) {
+    if (FWalked < 2 * qsizetype(count)) {
         FWalked += count;
         return nullptr;
     }
@@ -449,10 +451,12 @@ TvqMetadataFieldsList::NameIndex(const TastContextBase &Context) const
 
 int TvqMetadataFieldsList::FindName(const TastContextBase &Context, const TSQLQualifiedName *Name) const
 {
+    if (GetCount() == 0)
+        return -1;
     const auto same = [&](int Place) { return Context.SameNames(GetField(Place)->Name(), Name); };
     // A name whose own part is an identifier is one of the fields of its key, or of those whose own part
     // is another token; a name of no part or of another own part is compared with each.
-    const TastTokenIdentifier *own = OwnIdentifier(Name);
+    const TastTokenIdentifier *own = GetCount() >= KFewFields ? OwnIdentifier(Name) : nullptr;
     if (const TNameIndex *index = own ? NameIndex(Context) : nullptr)
         return FirstOfBoth(PlacesOf(index->Names, Context.IdentifierKey(*own)), &index->OtherNames, same);
     for (int i = 0; i < GetCount(); ++i) {
@@ -465,12 +469,15 @@ int TvqMetadataFieldsList::FindName(const TastContextBase &Context, const TSQLQu
 
 int TvqMetadataFieldsList::FindAltName(const TastContextBase &Context, const TastToken &Part) const
 {
+    if (GetCount() == 0)
+        return -1;
     const auto same = [&](int Place) {
         const TvqMetadataField *field = GetField(Place);
         return !field->AltName().isEmpty() && Context.CompareNameParts(*field->AltNameId(), Part) == 0;
     };
     // An identifier is the alternate name of the fields of its key; another token is compared by text.
-    const bool identifier = Part.ClassType().InheritsFrom(TastTokenIdentifier::StaticClass());
+    const bool identifier =
+        GetCount() >= KFewFields && Part.ClassType().InheritsFrom(TastTokenIdentifier::StaticClass());
     if (const TNameIndex *index = identifier ? NameIndex(Context) : nullptr)
         return FirstOfBoth(
             PlacesOf(index->AltNames, Context.IdentifierKey(static_cast<const TastTokenIdentifier &>(Part))),

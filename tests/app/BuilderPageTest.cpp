@@ -1278,7 +1278,7 @@ TEST_F(VQB_SUITE, StarsExpandingBeyondTheBoundAreRefusedAndTheWindowKeepsItsWork
     // The boxes of every query of the design.
     const auto allBoxes = [&] {
         QList<TvqDatasource *> boxes;
-        const TvqSubQueriesList &queries = window->vqQueryBuilder1->SubQueries();
+        const TvqSubQueriesList &queries = builder()->SubQueries();
         for (int i = 0; i < queries.GetCount(); ++i)
             for (TvqUnionSubQuery *block : queries.GetItem(i)->UnionSubQueries())
                 block->DatasourceGroup()->CollectDatasources(boxes);

@@ -238,6 +238,21 @@ TEST_F(ExpandedFields, ColumnsOfAWideSourceAreFoundInConstantSteps)
     ExpectLinearSteps(Steps, 250);
 }
 
+// A box finds the row that shows each of its fields by the key of the field's name: each of n fields of a
+// CTE shown by a row of its own was looked for by a walk of the rows, n times n steps.
+TEST_F(ExpandedFields, ABoxFindsTheRowsOfItsFieldsInLinearSteps)
+{
+    const auto Steps = [&](int N) {
+        const std::uint64_t Before = vqLookupSteps::Count();
+        Builder->SetSQL(QStringLiteral("WITH c0 AS (SELECT %1 FROM t) SELECT %2 FROM c0 z")
+                            .arg(Columns(N), List(N, [](int I) { return QStringLiteral("z.a%1").arg(I); })));
+        const std::uint64_t After = vqLookupSteps::Count();
+        EXPECT_EQ(Datasources().first()->CheckedFields().size(), N);
+        return After - Before;
+    };
+    ExpectLinearSteps(Steps, 200);
+}
+
 // Tables of 10,000 columns: t0 ... t4, tI's named tIc0 ... tIc9999, and u0 ... u25, named c0 ... c9999.
 class WideTables : public ExpandedFields
 {
