@@ -533,10 +533,10 @@ void TvqQueryBuilder::CheckSourceToAdd(TvqUnionSubQuery *Block, const TSQLFromSo
     auto *Statement = NodeCast<TSQLSelectStatement>(Node.get());
     if (!Statement)
         return;
-    // The block's copy is the one whose FROM holds a copy of one of its boxes' sources (copies keep the
-    // box as their tag).
+    // The block's copies are those whose FROM holds a copy of one of its boxes' sources (copies keep the
+    // box as their tag): each gets a copy of the source.
     const QSet<void *> Tags(Boxes.cbegin(), Boxes.cend());
-    TSQLFromClause *From = nullptr;
+    QList<TSQLFromClause *> Froms;
     TastNodeList Nodes;
     Statement->GetAllChildren(Nodes);
     for (TastNodeBase *N : Nodes) {
@@ -547,14 +547,13 @@ void TvqQueryBuilder::CheckSourceToAdd(TvqUnionSubQuery *Block, const TSQLFromSo
         Copy->From->GetAllChildren(Sources);
         if (std::any_of(Sources.cbegin(), Sources.cend(), [&](TastNodeBase *S) {
                 return NodeCast<TSQLFromSource>(S) && Tags.contains(S->Tag());
-            })) {
-            From = Copy->From.get();
-            break;
-        }
+            }))
+            Froms.append(Copy->From.get());
     }
-    if (!From)
+    if (Froms.isEmpty())
         return;
-    From->Add(astClone(*Source, FContext.get()));
+    for (TSQLFromClause *From : Froms)
+        From->Add(astClone(*Source, FContext.get()));
     Statement->UnbindAll(true);
     TastCTEList CTEs;
     TastSourceList Sources;

@@ -1275,27 +1275,23 @@ TEST_F(VQB_SUITE, StarsExpandingBeyondTheBoundAreRefusedAndTheWindowKeepsItsWork
     const QStringList placesBefore = boxPlaces(window);
     ASSERT_EQ(placesBefore.size(), 1);
     clickTab(QStringLiteral("CTE: m"));
-    // The boxes of every query of the design.
-    const auto allBoxes = [&] {
-        QList<TvqDatasource *> boxes;
-        const TvqSubQueriesList &queries = builder()->SubQueries();
-        for (int i = 0; i < queries.GetCount(); ++i)
-            for (TvqUnionSubQuery *block : queries.GetItem(i)->UnionSubQueries())
-                block->DatasourceGroup()->CollectDatasources(boxes);
-        return boxes.size();
-    };
-    const qsizetype boxesBefore = allBoxes();
+    // The boxes captioned while the edit is made, once the tab's boxes are shown: a box made is captioned,
+    // and so is every box of a design read back after an edit undone.
+    QStringList captioned;
+    builder()->OnCustomizeDatasourceCaption = [&](TvqQueryBuilder *, TvqUnionSubQuery *, TvqDatasource *box,
+                                                  QString &) { captioned << box->GetNameInQuery(); };
+    QTest::qWait(100);
+    captioned.clear();
     QString shown;
-    qsizetype boxesShown = -1;
     onNextModal<QMessageBox>([&](QMessageBox *box) {
         shown = box->text();
-        boxesShown = allBoxes();
         box->accept();
     });
     paneMenu({QStringLiteral("Adicionar expressão de tabela comum"), QStringLiteral("c10")});
     QTest::qWait(50);
+    builder()->OnCustomizeDatasourceCaption = nullptr;
     EXPECT_EQ(shown, refusal);
-    EXPECT_EQ(boxesShown, boxesBefore);
+    EXPECT_EQ(captioned, QStringList());
     EXPECT_EQ(window->vqQueryBuilder1->SQL(), designed);
     EXPECT_EQ(tabs(), tabsBefore);
     EXPECT_EQ(boxPlaces(window), placesBefore);

@@ -221,9 +221,10 @@ TEST_F(ExpandedFields, AnEditBeyondTheBoundIsRefusedAndUndone)
     }
 }
 
-// Each mention of a column of a wide source costs the same however wide it is: 4 times the mentions take
-// about 4 times the steps. Found by a walk of the fields at each mention, a thousand mentions of one column
-// of a chain of 20,480 fields went through 40 million of them.
+// Each mention of a column of a wide source costs a few steps however wide the source is, and 4 times the
+// mentions take about 4 times the steps. Each mention of a column of a chain of 20,480 fields compared the
+// other fields of its box with every row, and a thousand mentions were refused as looked up among 40 million
+// fields.
 TEST_F(ExpandedFields, ColumnsOfAWideSourceAreFoundInConstantSteps)
 {
     const auto Steps = [&](int Mentions) {
@@ -236,6 +237,9 @@ TEST_F(ExpandedFields, ColumnsOfAWideSourceAreFoundInConstantSteps)
         return After - Before;
     };
     ExpectLinearSteps(Steps, 250);
+    const std::uint64_t One = Steps(1);
+    const std::uint64_t Many = Steps(1001);
+    EXPECT_LE(Many, One + 1000u * 100u) << One << " -> " << Many;
 }
 
 // A box finds the row that shows each of its fields by the key of the field's name: each of n fields of a
