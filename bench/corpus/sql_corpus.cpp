@@ -18,12 +18,15 @@
 // a statement that fails them gets a "finding" field, and the summary counts those kept.
 // --repeat K runs the parse + regenerate pass K times more (single thread) and prints MB/s, statements/s
 // and the time a statement takes.
+// --metadata FILE gives every builder the metadata of an XML file (with --builder only): the statements
+// then name tables and columns the builder knows.
 #include "BuilderChecks.h"
 #include "SqlChecks.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "dialects/generic/vqGenericDialects.h"
 #include "dialects/vqRegisterDialects.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
+#include "sqlcore/metadata/vqMetadataContainer.h"
 #include "sqlcore/nodes/sqlExpressions.h"
 #include "sqlcore/nodes/sqlSelect.h"
 #include "sqlcore/parser/vqSQLContext.h"
@@ -128,6 +131,17 @@ Outcome Run(TvqBaseSQLContext &Context, Entry Kind, const QString &Text)
     });
 }
 
+// The metadata XML every builder is given (--metadata), or empty.
+QString GMetadataXML;
+
+std::unique_ptr<TvqQueryBuilder> MakeBuilder(TvqBaseSyntaxProvider *Provider)
+{
+    std::unique_ptr<TvqQueryBuilder> builder = NewBuilder(Provider);
+    if (!GMetadataXML.isEmpty())
+        builder->MetadataContainer()->LoadFromXML(GMetadataXML);
+    return builder;
+}
+
 // Loads one statement into Kept (a fresh builder when null) and reads its SQL back.
 Outcome RunBuilder(TvqBaseSyntaxProvider *Provider, TvqQueryBuilder *Kept, const QString &Text)
 {
@@ -135,7 +149,7 @@ Outcome RunBuilder(TvqBaseSyntaxProvider *Provider, TvqQueryBuilder *Kept, const
         std::unique_ptr<TvqQueryBuilder> fresh;
         TvqQueryBuilder *builder = Kept;
         if (!builder) {
-            fresh = NewBuilder(Provider);
+            fresh = MakeBuilder(Provider);
             builder = fresh.get();
         }
         builder->SetSQL(Text);
@@ -190,10 +204,11 @@ std::vector<Statement> SplitStatements(const QString &Text)
 
 void PrintUsage(std::FILE *Out)
 {
-    std::fprintf(Out,
-                 "usage: sql_corpus [--dialect NAME] [--entry select|expression|condition] [--builder] "
-                 "[--reuse] [--check] [--repeat K] FILE\ndialects (aliases in brackets): %s\n",
-                 qPrintable(SyntaxProviderNamesHelp()));
+    std::fprintf(
+        Out,
+        "usage: sql_corpus [--dialect NAME] [--entry select|expression|condition] [--builder] "
+        "[--reuse] [--check] [--repeat K] [--metadata XML] FILE\ndialects (aliases in brackets): %s\n",
+        qPrintable(SyntaxProviderNamesHelp()));
 }
 
 int Usage(const char *Message)
@@ -224,6 +239,7 @@ int main(int argc, char **argv)
     QString file;
     Entry entry = Entry::Select;
     int repeat = 0;
+    QString metadata;
     bool viaBuilder = false;
     bool reuse = false;
     bool check = false;
@@ -234,7 +250,8 @@ int main(int argc, char **argv)
             PrintUsage(stdout);
             return 0;
         }
-        if ((a == u"--dialect" || a == u"--entry" || a == u"--repeat") && i + 1 >= args.size())
+        if ((a == u"--dialect" || a == u"--entry" || a == u"--repeat" || a == u"--metadata") &&
+            i + 1 >= args.size())
             return Usage("missing value");
         if (a == u"--builder") {
             viaBuilder = true;
@@ -244,6 +261,8 @@ int main(int argc, char **argv)
             check = true;
         } else if (a == u"--dialect") {
             dialect = args[++i];
+        } else if (a == u"--metadata") {
+            metadata = args[++i];
         } else if (a == u"--entry") {
             const QString e = args[++i];
             if (e == u"select")
@@ -288,7 +307,17 @@ int main(int argc, char **argv)
         return Usage("--check reads statements with the parser alone");
     if (reuse && !viaBuilder)
         return Usage("--reuse keeps a builder: with --builder only");
-    const std::unique_ptr<TvqQueryBuilder> reused = reuse ? NewBuilder(provider.get()) : nullptr;
+    if (!metadata.isEmpty()) {
+        if (!viaBuilder)
+            return Usage("--metadata is given to builders: with --builder only");
+        QFile xml(metadata);
+        if (!xml.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(metadata), qPrintable(xml.errorString()));
+            return 2;
+        }
+        GMetadataXML = QString::fromUtf8(xml.readAll());
+    }
+    const std::unique_ptr<TvqQueryBuilder> reused = reuse ? MakeBuilder(provider.get()) : nullptr;
     auto run = [&](const QString &Text) {
         return viaBuilder ? RunBuilder(provider.get(), reused.get(), Text) : Run(context, entry, Text);
     };

@@ -159,7 +159,81 @@ builder_text() {
     starwide) t=$(doubling 10)
       for ((i = 0; i < n; i++)); do t+=", d$i AS (SELECT * FROM c10)"; done
       t+=" SELECT * FROM d$((n - 1))" ;;
-    *) echo "unknown shape $shape" >&2; return 2 ;;
+    *) wide_text "$shape" "$n" && return
+      echo "unknown shape $shape" >&2; return 2 ;;
+  esac
+  printf '%s\n' "$t"
+}
+
+# Wide sources read many times, and columns named many times among wide ones. The shapes named wide*
+# read the schema builder_schema writes (give it with --metadata): 50 tables t0 ... t49 of 1,000 columns,
+# tI's columns named tIc0 ... tIc999.
+#   wideunion      UNION ALL of N branches, each joining the 50 tables and naming 3 columns
+#   widecorrelated SELECT (SELECT tK.tKc5 FROM tK WHERE tK.tKc0 = t0.t0c0), ... FROM t0 (N scalar subqueries)
+#   widenames      the join of the 50 tables naming N columns without qualifiers
+#   widetable      SELECT t0c0, ..., t0cN-1 FROM t0 WHERE t0c0 = 0 AND ... t0cN-1 = N-1
+#   wreads         WITH w AS (SELECT a0, ..., a999 FROM t) SELECT 1 FROM w x0, ..., w xN-1
+#   wscalar        the same w read by N scalar subqueries: SELECT (SELECT x0.a0 FROM w x0), ... FROM t
+#   mentions       a CTE chain of 20,480 fields (11 levels each joining the one before to itself) read as
+#                  SELECT z.a9, z.a9, ... FROM c11 z (N mentions)
+#   longmentions   the same with column names of 60 characters
+# builder_schema TABLES COLUMNS: the metadata XML of that schema.
+builder_schema() {
+  local tables=$1 columns=$2 i j t
+  printf '<metadata>'
+  for ((i = 0; i < tables; i++)); do
+    t="<table><name name=\"t$i\" case_sens=\"0\"/><fields>"
+    for ((j = 0; j < columns; j++)); do t+="<field><name><item name=\"t${i}c$j\" case_sens=\"0\"/></name></field>"; done
+    printf '%s</fields></table>' "$t"
+  done
+  printf '</metadata>\n'
+}
+# The FROM clause of the 50 tables, each joined to the one before.
+wide_join() {
+  local i t="FROM t0"
+  for ((i = 1; i < 50; i++)); do t+=" INNER JOIN t$i ON t$i.t${i}c0 = t$((i - 1)).t$((i - 1))c0"; done
+  printf '%s' "$t"
+}
+# WITH w of 1,000 columns.
+wide_cte() { local i t="WITH w AS (SELECT a0"; for ((i = 1; i < 1000; i++)); do t+=", a$i"; done; printf '%s FROM t)' "$t"; }
+# The doubling chain to c11 whose first CTE's columns are named PREFIX0 ... PREFIX9.
+mention_chain() {
+  local prefix=$1 i t="WITH c0 AS (SELECT ${1}0"
+  for ((i = 1; i < 10; i++)); do t+=", $prefix$i"; done
+  t+=" FROM t)"
+  for ((i = 1; i <= 11; i++)); do t+=", c$i AS (SELECT * FROM c$((i - 1)) x, c$((i - 1)) y)"; done
+  printf '%s' "$t"
+}
+wide_text() {
+  local shape=$1 n=$2 t i k p
+  case $shape in
+    wideunion) local branch
+      branch="SELECT t0.t0c1, t25.t25c2, t49.t49c3 $(wide_join)"
+      t=$branch
+      for ((i = 1; i < n; i++)); do t+=" UNION ALL $branch"; done ;;
+    widecorrelated) t="SELECT (SELECT t1.t1c5 FROM t1 WHERE t1.t1c0 = t0.t0c0)"
+      for ((i = 1; i < n; i++)); do
+        k=$((1 + i % 49))
+        t+=", (SELECT t$k.t${k}c5 FROM t$k WHERE t$k.t${k}c0 = t0.t0c0)"
+      done
+      t+=" FROM t0" ;;
+    widenames) t="SELECT t0c1"
+      for ((i = 1; i < n; i++)); do t+=", t$((i % 50))c$((1 + i / 50))"; done
+      t+=" $(wide_join)" ;;
+    widetable) t="SELECT t0c0" p=" WHERE t0c0 = 0"
+      for ((i = 1; i < n; i++)); do t+=", t0c$i"; p+=" AND t0c$i = $i"; done
+      t+=" FROM t0$p" ;;
+    wreads) t="$(wide_cte) SELECT 1 FROM w x0"
+      for ((i = 1; i < n; i++)); do t+=", w x$i"; done ;;
+    wscalar) t="$(wide_cte) SELECT (SELECT x0.a0 FROM w x0)"
+      for ((i = 1; i < n; i++)); do t+=", (SELECT x$i.a$i FROM w x$i)"; done
+      t+=" FROM t" ;;
+    mentions | longmentions)
+      p=a; [ "$shape" = longmentions ] && p=$(printf 'b%.0s' {1..58})_
+      t="$(mention_chain "$p") SELECT z.${p}9"
+      for ((i = 1; i < n; i++)); do t+=", z.${p}9"; done
+      t+=" FROM c11 z" ;;
+    *) return 1 ;;
   esac
   printf '%s\n' "$t"
 }

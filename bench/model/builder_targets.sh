@@ -50,6 +50,14 @@
 #            BEFORE=BUILD_DIR the counts and ratios of that build beneath. The build before this section
 #            (each group walked up to the top group for every link): pgsql 12.8 M -> 94.6 M (7.38) and
 #            7.2 M -> 46.0 M -> 460.5 M (6.37, 10.02); mssql 7.09 and 6.14, 9.64; oracle 7.19 and 6.21, 9.76.
+#   wide     sources reading wide tables and CTEs many times, and columns of a wide source named many times
+#            (builder_shapes.sh, wide_text): a CTE chain of 20,480 fields read as SELECT z.a9, ... FROM c11 z in
+#            PostgreSQL, MS SQL and Oracle at 38, 151 and 605 mentions (the last 4 KB) and the ratio of each step
+#            (target at most 4.6), with BEFORE=BUILD_DIR that build's counts beneath; the 605 mentions against
+#            one (target at most 2); then the peak memory and CPU time of one sql_corpus --builder run of each
+#            wide statement over a schema of 50 tables of 1,000 columns (--metadata), of 300 and 5,000 sources
+#            and 260 scalar subqueries reading a CTE of 1,000 columns, and of 950 mentions of a column of 60
+#            characters (62 KB) (target: each at most 512 MB and 3 s).
 # The texts, trees and errors are compared apart: corpus_outputs.sh and builder_outputs.sh before and after.
 #
 #   bench/model/builder_targets.sh BUILD_DIR
@@ -62,7 +70,7 @@ set -euo pipefail
 bench_setup_callgrind "builder_targets.sh BUILD_DIR" "${1:-}"
 . "$(dirname "$0")/builder_shapes.sh"
 . "$root/bench/corpus/shapes.sh"
-sections=${SECTIONS:-growth union munmap faults star slowest fresh parser lists lookups nesting}
+sections=${SECTIONS:-growth union munmap faults star slowest fresh parser lists lookups rows nesting wide}
 dialect=${DIALECT:-universal}
 export program work dialect
 
@@ -157,7 +165,6 @@ trip() {
     'BEGIN { printf "%7.0f page faults, %5.1f ms user and %5.1f ms system time", (f1 - f0) / 20, (u1 - u0) * 50, (s1 - s0) * 50 }'
 }
 
-[ -n "${SECTIONS:-}" ] || sections+=" rows"
 for section in $sections; do
   case $section in
     growth)
@@ -306,6 +313,32 @@ for section in $sections; do
         echo joinnest $d 46 184 736
       done |
         xargs -P "${JOBS:-4}" -L1 bash -c 'lookup_steps "$@"' lookup_steps | sort -s -k1,2
+      ;;
+    wide)
+      echo "== columns of a wide source named many times (linear is 4 a step, the target at most 4.6)${BEFORE:+, $BEFORE beneath}"
+      export -f wide_text mention_chain wide_cte wide_join
+      for d in pgsql mssql oracle; do echo mentions $d 38 151 605; done |
+        xargs -P "${JOBS:-4}" -L1 bash -c 'lookup_steps "$@"' lookup_steps
+      wide_text mentions 1 >"$work/w.one.sql"
+      wide_text mentions 605 >"$work/w.605.sql"
+      a=$(count "$work/w.one.sql" --dialect pgsql)
+      b=$(count "$work/w.605.sql" --dialect pgsql)
+      awk -v a="$a" -v b="$b" 'BEGIN { printf "mentions 1 -> 605 (pgsql): %13.0f -> %13.0f instructions, ratio %5.2f %s\n", a, b, b / a, (b / a <= 2 ? "" : "OVER 2") }'
+      echo "== wide statements: peak memory and CPU time of one run (target: each at most 512 MB and 3 s)"
+      [ -x /usr/bin/time ] || { echo "GNU time is needed" >&2; exit 2; }
+      builder_schema 50 1000 >"$work/schema.xml"
+      for s in "wideunion 6" "widecorrelated 260" "widenames 900" "widetable 1000" "wreads 300" "wreads 5000" \
+        "wscalar 260" "mentions 605" "longmentions 950"; do
+        read -r shape n <<<"$s"
+        f="$work/x.$shape.$n.sql"
+        wide_text "$shape" "$n" >"$f"
+        /usr/bin/time -f '%M %U %S' -o "$f.time" "$program" --builder --dialect pgsql --metadata "$work/schema.xml" \
+          "$f" >"$f.out" || true
+        read -r kb user sys <"$f.time"
+        awk -v s="$shape" -v n="$n" -v b=$(($(wc -c <"$f") - 1)) -v kb="$kb" -v c="$(awk -v u="$user" -v y="$sys" 'BEGIN { print u + y }')" \
+          -v l="$(grep -q '"ok":true' "$f.out" && echo loaded || echo refused)" \
+          'BEGIN { printf "%-14s %4d: %5d bytes, %-7s %7.1f MB %5.2f s of CPU %s\n", s, n, b, l, kb / 1024, c, (kb <= 512 * 1024 && c <= 3 ? "" : "OVER") }'
+      done
       ;;
     *) echo "unknown section $section" >&2; exit 2 ;;
   esac

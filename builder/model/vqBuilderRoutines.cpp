@@ -84,6 +84,8 @@ bool IdenticalFields(const TvqMetadataFieldsList *A, const TvqMetadataFieldsList
 QStringList FieldNames(const TvqMetadataFieldsList *Fields)
 {
     QStringList Names;
+    // Each box of a wide source lists its names: grown one by one, the list was copied at every doubling.
+    Names.reserve(Fields ? Fields->GetCount() : 0);
     for (int I = 0; Fields && I < Fields->GetCount(); ++I)
         Names << Fields->GetField(I)->NameStr();
     return Names;

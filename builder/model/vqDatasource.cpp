@@ -480,9 +480,24 @@ void TvqDatasource::SetSourceFields(const TvqMetadataFieldsList *Fields)
     if (!FSource || IsDestroying())
         return;
     if (TvqQueryBuilder *B = Builder(); B && Fields)
-        B->TakeFields(Fields->GetCount());
+        B->TakeFields(Fields);
     vqInUpdate(this, [&] {
         FSource->SetFields(Fields);
+        // The box's rows held the fields just replaced: it lists the new ones at once.
+        RelistFields();
+        ReconcileFields();
+        Changed();
+    });
+}
+
+void TvqDatasource::ShareSourceFields(const std::shared_ptr<TvqMetadataFieldsList> &Fields)
+{
+    if (!FSource || IsDestroying() || !Fields)
+        return;
+    if (TvqQueryBuilder *B = Builder())
+        B->TakeFields(Fields.get());
+    vqInUpdate(this, [&] {
+        FSource->ShareFields(Fields);
         // The box's rows held the fields just replaced: it lists the new ones at once.
         RelistFields();
         ReconcileFields();
@@ -520,6 +535,41 @@ bool ByDescription(const TvqMetadataCollectionItemBase *A, const TvqMetadataColl
     return Order != 0 ? Order < 0 : CompareFieldNames(A, B) < 0;
 }
 
+bool IsSortedBy(const TvqMetadataFieldsList *Fields,
+                bool (*Less)(const TvqMetadataCollectionItemBase *, const TvqMetadataCollectionItemBase *))
+{
+    for (int I = 1; I < Fields->GetCount(); ++I)
+        if (Less(Fields->GetItem(I), Fields->GetItem(I - 1)))
+            return false;
+    return true;
+}
+
+// Whether the list holds the object's fields in its order, as its copies do.
+bool InObjectOrder(const TvqMetadataFieldsList *Fields, const TvqMetadataFieldsList *ObjectFields)
+{
+    if (Fields->GetCount() != ObjectFields->GetCount())
+        return false;
+    for (int I = 0; I < Fields->GetCount(); ++I) {
+        const TSQLQualifiedName *Name = Fields->GetField(I)->Name();
+        const TSQLQualifiedName *Own = ObjectFields->GetField(I)->Name();
+        if (Name != Own && Fields->GetField(I)->NameStr() != ObjectFields->GetField(I)->NameStr())
+            return false;
+    }
+    return true;
+}
+
+bool KeysLead(const TvqMetadataFieldsList *Fields)
+{
+    bool Other = false;
+    for (int I = 0; I < Fields->GetCount(); ++I) {
+        const bool Key = Fields->GetField(I)->PrimaryKey();
+        if (Key && Other)
+            return false;
+        Other = Other || !Key;
+    }
+    return true;
+}
+
 } // namespace
 
 void TvqDatasource::RefreshFieldsList()
@@ -529,23 +579,28 @@ void TvqDatasource::RefreshFieldsList()
     TvqFieldsListOptions *Options = B ? B->FieldsListOptions() : nullptr;
     if (!Fields || !Options)
         return;
+    // Metadata order: a list sorted before is taken anew from the object.
+    TvqMetadataObject *Object = Options->SortType() == flsNone ? GetMetadataObject() : nullptr;
+    const TvqMetadataFieldsList *ObjectFields =
+        Object && Object->GetFields() && !RefersToSubQuery() ? Object->GetFields() : nullptr;
+    bool (*Less)(const TvqMetadataCollectionItemBase *, const TvqMetadataCollectionItemBase *) = nullptr;
+    if (Options->SortType() == flsName)
+        Less = &ByName;
+    else if (Options->SortType() == flsDescription)
+        Less = Options->DescriptionColumnOptions()->ShowLongDescription()
+                   ? &ByDescription<&TvqMetadataField::LongDescription>
+                   : &ByDescription<&TvqMetadataField::ShortDescription>;
+    // The list is shared by the boxes and sources of one table or CTE: it is made the box's own only where
+    // it is to change, which a list already in its order is not.
+    if ((!ObjectFields || InObjectOrder(Fields, ObjectFields)) && (!Less || IsSortedBy(Fields, Less)) &&
+        (!Options->KeyFieldsFirst() || KeysLead(Fields)) && !B->OnCustomizeDatasourceFieldsList)
+        return;
+    Fields = FSource->OwnFields();
     Fields->BeginUpdate();
-    switch (Options->SortType()) {
-    case flsNone:
-        // Metadata order: a list sorted before is taken anew from the object.
-        if (TvqMetadataObject *Object = GetMetadataObject();
-            Object && Object->GetFields() && !RefersToSubQuery())
-            Fields->Assign(Object->GetFields());
-        break;
-    case flsName:
-        Fields->Sort(&ByName);
-        break;
-    case flsDescription:
-        Fields->Sort(Options->DescriptionColumnOptions()->ShowLongDescription()
-                         ? &ByDescription<&TvqMetadataField::LongDescription>
-                         : &ByDescription<&TvqMetadataField::ShortDescription>);
-        break;
-    }
+    if (ObjectFields)
+        Fields->Assign(ObjectFields);
+    else if (Less)
+        Fields->Sort(Less);
     if (Options->KeyFieldsFirst())
         for (int I = 0, Keys = 0; I < Fields->GetCount(); ++I)
             if (Fields->GetField(I)->PrimaryKey())

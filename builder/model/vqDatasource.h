@@ -68,6 +68,8 @@ public:
     void RelistFields();
     // The subquery the box reads has these fields now (a copy is kept), reconciled as above.
     void SetSourceFields(const TvqMetadataFieldsList *Fields);
+    // The same with the list shared (a CTE's, which every box that reads it shares) instead of copied.
+    void ShareSourceFields(const std::shared_ptr<TvqMetadataFieldsList> &Fields);
     // Whether the box holds these fields already, each as a copy would make it, and reconciled them last:
     // SetSourceFields would change nothing but list them again.
     bool HoldsSourceFields(const TvqMetadataFieldsList *Fields) const;

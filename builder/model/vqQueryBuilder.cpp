@@ -34,6 +34,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -472,6 +474,7 @@ void TvqQueryBuilder::QueryChanged()
         const std::unique_ptr<TSQLSelectStatement> Before = std::move(FQueryStatement);
         InvalidateQueryStatement();
         FFieldsTaken = 0;
+        FStarFieldsTaken = 0;
         CheckEditedStatement(Before.get());
         if (FNothingAsRead && !FLoadingSQL && !IsEmptySelectStatement(GetQueryStatement()))
             FNothingAsRead = false;
@@ -518,14 +521,61 @@ void TvqQueryBuilder::RefuseEdit(const EvqSQLError &Error, TSQLSelectStatement *
     throw Error;
 }
 
-void TvqQueryBuilder::TakeFields(qsizetype Count)
+void TvqQueryBuilder::CheckSourceToAdd(TvqUnionSubQuery *Block, const TSQLFromSource *Source)
 {
-    if (FLoadingSQL)
+    if (FLoadingSQL || FSettingSQL || FSleeping || !SyntaxProvider() || !Block || !Source)
         return;
-    FFieldsTaken += Count;
+    QList<TvqDatasource *> Boxes;
+    Block->DatasourceGroup()->CollectDatasources(Boxes);
+    if (Boxes.isEmpty())
+        return;
+    std::unique_ptr<TastNode> Node = FRootQuery->CloneASTNode();
+    auto *Statement = NodeCast<TSQLSelectStatement>(Node.get());
+    if (!Statement)
+        return;
+    // The block's copies are those whose FROM holds a copy of one of its boxes' sources (copies keep the
+    // box as their tag): each gets a copy of the source.
+    const QSet<void *> Tags(Boxes.cbegin(), Boxes.cend());
+    QList<TSQLFromClause *> Froms;
+    TastNodeList Nodes;
+    Statement->GetAllChildren(Nodes);
+    for (TastNodeBase *N : Nodes) {
+        auto *Copy = NodeCast<TSQLSubQuerySelectExpression>(N);
+        if (!Copy || !Copy->From)
+            continue;
+        TastNodeList Sources;
+        Copy->From->GetAllChildren(Sources);
+        if (std::any_of(Sources.cbegin(), Sources.cend(), [&](TastNodeBase *S) {
+                return NodeCast<TSQLFromSource>(S) && Tags.contains(S->Tag());
+            }))
+            Froms.append(Copy->From.get());
+    }
+    if (Froms.isEmpty())
+        return;
+    for (TSQLFromClause *From : Froms)
+        From->Add(astClone(*Source, FContext.get()));
+    Statement->UnbindAll(true);
+    TastCTEList CTEs;
+    TastSourceList Sources;
+    try {
+        Statement->PrepareAndFixup(CTEs, Sources, nullptr);
+    } catch (const EvqSQLError &) {
+        throw;
+    } catch (const std::exception &) {
+        // Any other error of binding is the change's own to meet.
+    }
+}
+
+void TvqQueryBuilder::TakeFields(const TvqMetadataFieldsList *Fields)
+{
+    if (FLoadingSQL || !Fields)
+        return;
+    FFieldsTaken += Fields->GetCount();
+    if (Fields->FromStars())
+        FStarFieldsTaken += Fields->GetCount();
     // Twice the bound: a change delivered in steps gives some lists their fields more than once.
     if (FFieldsTaken > 2 * kMaxBoundFields)
-        RefuseEdit(vqTooManyBoundFieldsError());
+        RefuseEdit(vqTooManyBoundFieldsError(2 * FStarFieldsTaken >= FFieldsTaken));
 }
 
 void TvqQueryBuilder::UndoRefusedEdit()

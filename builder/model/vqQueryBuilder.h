@@ -145,9 +145,13 @@ public:
     // last text let through, its boxes where they stand. While a text loads, Error alone is raised: SetSQL
     // puts back the model it replaced.
     [[noreturn]] void RefuseEdit(const EvqSQLError &Error);
-    // Counts fields that a change being delivered gives a list of the model, and refuses the change
+    // Refuses, with the error of binding, a source about to be added to Block whose statement would then
+    // make more fields than one binding may: the whole statement with the source is bound first, before
+    // any box or list is made for it. A block without a box yet is left to the checks of the change.
+    void CheckSourceToAdd(TvqUnionSubQuery *Block, const TSQLFromSource *Source);
+    // Counts the fields that a change being delivered gives a list of the model, and refuses the change
     // (RefuseEdit) once they pass twice kMaxBoundFields, before its statement can be checked whole.
-    void TakeFields(qsizetype Count);
+    void TakeFields(const TvqMetadataFieldsList *Fields);
     void ClearQuery();
     void ResetQuery();
     std::unique_ptr<TastTokenIdentifier> GenerateQueryName();
@@ -433,7 +437,9 @@ private:
     // The text of the model last let through, where FQueryStatement does not hold it (after a load): a
     // refused edit is undone to it.
     QString FAcceptedSQL;
+    // The fields given to the model's lists by the change being delivered, those from stars apart.
     qsizetype FFieldsTaken = 0;
+    qsizetype FStarFieldsTaken = 0;
     bool FUndoPending = false;
     QString FSleepingSQL;
     QString FLayoutXMLError;

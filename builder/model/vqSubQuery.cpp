@@ -517,9 +517,10 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
                 After.AddField();
         }
     }
-    TvqMetadataFieldsList *Fields = FCTEItem->ResultFields();
-    if (IdenticalFields(Fields, Given))
+    if (IdenticalFields(FCTEItem->ResultFields(), Given))
         return;
+    // A new list, which the boxes that read the CTE share: the one before is shared by those that read it.
+    TvqMetadataFieldsList *Fields = FCTEItem->NewResultFields();
     Fields->BeginUpdate();
     Fields->Assign(Given);
     Fields->EndUpdate();
@@ -530,7 +531,7 @@ void TvqSubQuery::UpdateCTEFields(TObject *Sender)
     if (!IsDestroying())
         for (TvqDatasource *Reader : CTEReaders())
             if (!Reader->HoldsSourceFields(Fields))
-                Reader->SetSourceFields(Fields);
+                Reader->ShareSourceFields(FCTEItem->SharedResultFields());
 }
 
 void TvqSubQuery::KeepCTEColumnListInStep()
@@ -1123,7 +1124,7 @@ void TvqSubSelectStatementProxy::UpdateOutputFields(TObject *Sender)
     if (SameFields(Output, New))
         return;
     if (TvqQueryBuilder *B = FSubQuery->Builder())
-        B->TakeFields(New->GetCount());
+        B->TakeFields(New);
     Output->BeginUpdate();
     Output->Assign(New);
     Output->EndUpdate();

@@ -102,6 +102,8 @@ TvqDatasource *TvqUnionSubQuery::AddDatasource(std::unique_ptr<TSQLFromSource> S
         // The handler may have changed the source.
         Bind();
     }
+    if (B)
+        B->CheckSourceToAdd(this, Source.get());
     // The place is the datasource's before its box is made: at (0, 0) the box looks for a free one,
     // and a place set after it would move the box back onto the others.
     TvqDatasource *Result = nullptr;

@@ -8,7 +8,7 @@
 
 namespace {
 // The order is the order of the English language text; the language files follow it line by line.
-constexpr std::array<TvqMessageText, 109> MessageTexts{{
+constexpr std::array<TvqMessageText, 110> MessageTexts{{
     {"vqQBBadObjectName", "Invalid object name"},
     {"vqQBBadFieldName", "Invalid field name"},
     {"vqQBBadSelectStatement", "Invalid SELECT statement."},
@@ -125,6 +125,8 @@ constexpr std::array<TvqMessageText, 109> MessageTexts{{
                              "would hold more than %d fields."},
     {"vqQBStatementTooManyLookups", "The statement names too many columns of wide sources: finding them "
                                     "would go through more than %d fields."},
+    {"vqQBStatementTooManyFields", "The statement makes too many fields: its sources and select lists would "
+                                   "hold more than %d fields."},
 }};
 } // namespace
 

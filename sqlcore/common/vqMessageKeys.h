@@ -12,7 +12,7 @@ struct TvqMessageText
     const char *Default;
 };
 
-// Every message key in the order of the English language text (109 keys).
+// Every message key in the order of the English language text (110 keys).
 std::span<const TvqMessageText> vqMessageTexts();
 // The built-in English text of Key; an empty text for an unknown key.
 QString vqMessageDefault(const char *Key);

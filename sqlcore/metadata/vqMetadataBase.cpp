@@ -58,6 +58,7 @@ TvqMetadataCollectionBase::~TvqMetadataCollectionBase() = default;
 TvqMetadataCollectionItemBase *TvqMetadataCollectionBase::Add()
 {
     FItems.push_back(CreateItem());
+    ItemsChanged();
     Changed();
     return FItems.back().get();
 }
@@ -65,6 +66,7 @@ TvqMetadataCollectionItemBase *TvqMetadataCollectionBase::Add()
 void TvqMetadataCollectionBase::Clear()
 {
     FItems.clear();
+    ItemsChanged();
     Changed();
 }
 
@@ -73,6 +75,7 @@ void TvqMetadataCollectionBase::Delete(int Index)
     if (Index < 0 || Index >= GetCount())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
     FItems.erase(FItems.begin() + Index);
+    ItemsChanged();
     Changed();
 }
 
@@ -85,6 +88,7 @@ void TvqMetadataCollectionBase::Move(int CurIndex, int NewIndex)
         auto item = std::move(FItems[size_t(CurIndex)]);
         FItems.erase(FItems.begin() + CurIndex);
         FItems.insert(FItems.begin() + NewIndex, std::move(item));
+        ItemsChanged();
     }
     Changed();
 }
@@ -95,6 +99,7 @@ void TvqMetadataCollectionBase::Sort(bool (*Less)(const TvqMetadataCollectionIte
     TvqUpdateBracket bracket(this);
     std::stable_sort(FItems.begin(), FItems.end(),
                      [Less](const auto &A, const auto &B) { return Less(A.get(), B.get()); });
+    ItemsChanged();
     Changed();
 }
 
@@ -120,6 +125,7 @@ void TvqMetadataCollectionBase::Assign(const TPersistent *Source)
     FItems.reserve(source->FItems.size());
     for (const auto &item : source->FItems)
         FItems.push_back(CloneFor(item.get(), this, FContext));
+    ItemsChanged();
     Changed();
 }
 
@@ -138,6 +144,7 @@ void TvqMetadataCollectionBase::ReadXMLElement(const pugi::xml_node &Element)
 {
     TvqUpdateBracket bracket(this);
     FItems.clear();
+    ItemsChanged();
     Changed();
     const QByteArray itemTag = GetItemTagName().toUtf8();
     if (itemTag.isEmpty())

@@ -126,6 +126,8 @@ public:
 protected:
     // A new, empty item of the list's item class.
     virtual std::unique_ptr<TvqMetadataCollectionItemBase> CreateItem() = 0;
+    // Called after items were added, removed or reordered.
+    virtual void ItemsChanged() {}
 
     std::vector<std::unique_ptr<TvqMetadataCollectionItemBase>> FItems;
 };

@@ -4,10 +4,14 @@
 #include "sqlcore/ast/astContextBase.h"
 #include "sqlcore/ast/astQualifiedName.h"
 #include "sqlcore/ast/astTokens.h"
+#include "sqlcore/common/vqLookupSteps.h"
 #include "sqlcore/metadata/vqMetadataDataset.h"
 #include "sqlcore/metadata/vqMetadataNameOps.h"
 #include "sqlcore/metadata/vqSQLStatistics.h"
 #include "sqlcore/nodes/sqlSelectClauses.h"
+
+#include <unordered_map>
+#include <vector>
 
 using namespace vqnames;
 
@@ -67,8 +71,15 @@ const TastTokenIdentifier *TvqMetadataField::AltNameId() const
     return FAltNameId.get();
 }
 
+void TvqMetadataField::NameChanging()
+{
+    if (FList)
+        FList->DropNameIndex();
+}
+
 TSQLQualifiedName *TvqMetadataField::OwnName()
 {
+    NameChanging();
     Name();
     if (FName.use_count() > 1)
         FName = CopyName(FName.get(), FContext);
@@ -77,6 +88,7 @@ TSQLQualifiedName *TvqMetadataField::OwnName()
 
 TastTokenIdentifier *TvqMetadataField::OwnAltNameId()
 {
+    NameChanging();
     AltNameId();
     if (FAltNameId.use_count() > 1) {
         std::shared_ptr<TastTokenIdentifier> Own = NewIdentifier(FContext);
@@ -109,6 +121,7 @@ void TvqMetadataField::Assign(const TPersistent *Source)
         SetObjectStats(source->FObjectStats.get());
     if (source->FColumnStats || FColumnStats)
         SetColumnStats(source->FColumnStats.get());
+    NameChanging();
     if (source->FContext == FContext)
         FName = source->FName;
     else
@@ -330,9 +343,151 @@ void TvqMetadataField::SetColumnStats(const TvqStatsColumns *Stats)
     FColumnStats->Assign(Stats);
 }
 
+// The keys are those of names read in a context of one rule (KeyRule).
+struct TvqMetadataFieldsList::TNameIndex
+{
+    using TPlaces = std::vector<int>;
+    int Rule = 0;
+    // Fields by the key of their name's own (rightmost) part where it is an identifier; those whose own
+    // part is another token, compared with every name; fields by the key of their alternate name.
+    std::unordered_map<QString, TPlaces> Names;
+    TPlaces OtherNames;
+    std::unordered_map<QString, TPlaces> AltNames;
+};
+
+namespace {
+
+// Fewer fields are walked: an index of them would cost more than it saves.
+constexpr int KFewFields = 16;
+
+int KeyRuleOf(const TastContextBase &Context)
+{
+    return Context.HasSyntaxProvider() ? int(Context.GetIdentCaseSens()) : -1;
+}
+
+const TastTokenIdentifier *OwnIdentifier(const TSQLQualifiedName *Name)
+{
+    TastToken *part = Name && Name->GetCount() > 0 ? Name->GetItem(0) : nullptr;
+    return part && part->ClassType().InheritsFrom(TastTokenIdentifier::StaticClass())
+               ? static_cast<const TastTokenIdentifier *>(part)
+               : nullptr;
+}
+
+const std::vector<int> *PlacesOf(const std::unordered_map<QString, std::vector<int>> &Map, const QString &Key)
+{
+    const auto It = Map.find(Key);
+    return It == Map.end() ? nullptr : &It->second;
+}
+
+// The first of two ascending lists of places (either may be null) that Take accepts; -1 when none.
+template <class TTake> int FirstOfBoth(const std::vector<int> *A, const std::vector<int> *B, TTake &&Take)
+{
+    static const std::vector<int> None;
+    const std::vector<int> &a = A ? *A : None;
+    const std::vector<int> &b = B ? *B : None;
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() || j < b.size()) {
+        ++vqLookupSteps::GCount;
+        const int place = j >= b.size() || (i < a.size() && a[i] < b[j]) ? a[i++] : b[j++];
+        if (Take(place))
+            return place;
+    }
+    return -1;
+}
+
+} // namespace
+
 TvqMetadataFieldsList::TvqMetadataFieldsList(TvqUpdatablePersistent *Owner, TastContextBase *Context)
     : TvqMetadataLoadableCollection(Owner, Context)
 {
+}
+
+TvqMetadataFieldsList::~TvqMetadataFieldsList() = default;
+
+void TvqMetadataFieldsList::FreeNameIndex()
+{
+    FNameIndex.reset();
+}
+
+void TvqMetadataFieldsList::Assign(const TPersistent *Source)
+{
+    TvqMetadataLoadableCollection::Assign(Source);
+    if (const auto *source = dynamic_cast<const TvqMetadataFieldsList *>(Source))
+        FFromStars = source->FFromStars;
+    for (const auto &item : FItems)
+        static_cast<TvqMetadataField *>(item.get())->FList = this;
+}
+
+const TvqMetadataFieldsList::TNameIndex *
+TvqMetadataFieldsList::NameIndex(const TastContextBase &Context) const
+{
+    const int count = GetCount();
+    if (count < KFewFields)
+        return nullptr;
+    const int rule = KeyRuleOf(Context);
+    if (FNameIndex && FNameIndex->Rule == rule)
+        return FNameIndex.get();
+    if (FWalked < 2 * qsizetype(count)) {
+        FWalked += count;
+        return nullptr;
+    }
+    auto index = std::make_unique<TNameIndex>();
+    index->Rule = rule;
+    index->Names.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        ++vqLookupSteps::GCount;
+        const TvqMetadataField *field = GetField(i);
+        if (const TastTokenIdentifier *own = OwnIdentifier(field->Name()))
+            index->Names[Context.IdentifierKey(*own)].push_back(i);
+        else if (field->Name()->GetCount() > 0)
+            index->OtherNames.push_back(i);
+        if (!field->AltName().isEmpty())
+            index->AltNames[Context.IdentifierKey(*field->AltNameId())].push_back(i);
+    }
+    FNameIndex = std::move(index);
+    return FNameIndex.get();
+}
+
+int TvqMetadataFieldsList::FindName(const TastContextBase &Context, const TSQLQualifiedName *Name) const
+{
+    if (GetCount() == 0)
+        return -1;
+    const auto same = [&](int Place) { return Context.SameNames(GetField(Place)->Name(), Name); };
+    // A name whose own part is an identifier is one of the fields of its key, or of those whose own part
+    // is another token; a name of no part or of another own part is compared with each.
+    const TastTokenIdentifier *own = GetCount() >= KFewFields ? OwnIdentifier(Name) : nullptr;
+    if (const TNameIndex *index = own ? NameIndex(Context) : nullptr)
+        return FirstOfBoth(PlacesOf(index->Names, Context.IdentifierKey(*own)), &index->OtherNames, same);
+    for (int i = 0; i < GetCount(); ++i) {
+        ++vqLookupSteps::GCount;
+        if (same(i))
+            return i;
+    }
+    return -1;
+}
+
+int TvqMetadataFieldsList::FindAltName(const TastContextBase &Context, const TastToken &Part) const
+{
+    if (GetCount() == 0)
+        return -1;
+    const auto same = [&](int Place) {
+        const TvqMetadataField *field = GetField(Place);
+        return !field->AltName().isEmpty() && Context.CompareNameParts(*field->AltNameId(), Part) == 0;
+    };
+    // An identifier is the alternate name of the fields of its key; another token is compared by text.
+    const bool identifier =
+        GetCount() >= KFewFields && Part.ClassType().InheritsFrom(TastTokenIdentifier::StaticClass());
+    if (const TNameIndex *index = identifier ? NameIndex(Context) : nullptr)
+        return FirstOfBoth(
+            PlacesOf(index->AltNames, Context.IdentifierKey(static_cast<const TastTokenIdentifier &>(Part))),
+            nullptr, same);
+    for (int i = 0; i < GetCount(); ++i) {
+        ++vqLookupSteps::GCount;
+        if (same(i))
+            return i;
+    }
+    return -1;
 }
 
 std::unique_ptr<TvqMetadataBase> TvqMetadataFieldsList::NewInstance(TvqUpdatablePersistent *Owner,
@@ -343,7 +498,9 @@ std::unique_ptr<TvqMetadataBase> TvqMetadataFieldsList::NewInstance(TvqUpdatable
 
 std::unique_ptr<TvqMetadataCollectionItemBase> TvqMetadataFieldsList::CreateItem()
 {
-    return std::make_unique<TvqMetadataField>(this, FContext);
+    auto field = std::make_unique<TvqMetadataField>(this, FContext);
+    field->FList = this;
+    return field;
 }
 
 TvqMetadataField *TvqMetadataFieldsList::AddField()
@@ -398,10 +555,7 @@ TvqMetadataField *TvqMetadataFieldsList::AddFieldCopy(const TvqMetadataField *Fi
 
 int TvqMetadataFieldsList::IndexOfName(const TSQLQualifiedName *Name) const
 {
-    for (int i = 0; i < GetCount(); ++i)
-        if (FContext ? FContext->SameNames(GetField(i)->Name(), Name) : false)
-            return i;
-    return -1;
+    return FContext ? FindName(*FContext, Name) : -1;
 }
 
 int TvqMetadataFieldsList::IndexOfNameStr(const QString &Text) const

@@ -13,6 +13,7 @@ class TastNode;
 class TSQLSelectItem;
 class TvqStatsObjects;
 class TvqStatsColumns;
+class TvqMetadataFieldsList;
 struct TvqFieldDef;
 
 class TvqMetadataField : public TvqMetadataCollectionItemBase
@@ -92,8 +93,11 @@ public:
     void ReadXMLElement(const pugi::xml_node &Element) override;
 
 private:
+    friend class TvqMetadataFieldsList;
     TSQLQualifiedName *OwnName();
     TastTokenIdentifier *OwnAltNameId();
+    // The name or the alternate name is about to change: the list's index of names no longer holds.
+    void NameChanging();
 
     // Shared by the copies of the field made in its context: a field changes them only through OwnName
     // and OwnAltNameId, which copy a shared one first. Made when first asked for: most fields are copies.
@@ -113,12 +117,16 @@ private:
     bool FReadOnly = false;
     std::unique_ptr<TvqStatsObjects> FObjectStats;
     std::unique_ptr<TvqStatsColumns> FColumnStats;
+    // The list that holds the field, told of a change of its names.
+    TvqMetadataFieldsList *FList = nullptr;
 };
 
 class TvqMetadataFieldsList : public TvqMetadataLoadableCollection<TvqMetadataFieldsList>
 {
 public:
     TvqMetadataFieldsList(TvqUpdatablePersistent *Owner, TastContextBase *Context);
+    ~TvqMetadataFieldsList() override;
+    void Assign(const TPersistent *Source) override;
 
     std::unique_ptr<TvqMetadataBase> NewInstance(TvqUpdatablePersistent *Owner,
                                                  TastContextBase *Context) const override;
@@ -136,7 +144,34 @@ public:
 
     int IndexOfName(const TSQLQualifiedName *Name) const;
     int IndexOfNameStr(const QString &Text) const;
+    // Whether "*" or "t.*" gave the fields, or a list that they gave (copied with the list).
+    bool FromStars() const { return FFromStars; }
+    void SetFromStars(bool Value) { FFromStars = Value; }
+    // The first field named like Name by Context's rules (SameNames); -1 when none.
+    int FindName(const TastContextBase &Context, const TSQLQualifiedName *Name) const;
+    // The first field whose alternate name is Part by Context's rules (CompareNameParts); -1 when none.
+    int FindAltName(const TastContextBase &Context, const TastToken &Part) const;
 
 protected:
     std::unique_ptr<TvqMetadataCollectionItemBase> CreateItem() override;
+    void ItemsChanged() override { DropNameIndex(); }
+
+private:
+    friend class TvqMetadataField;
+    // The fields by the keys of their names, made once a list has been walked for names about twice its
+    // length: a statement naming columns of a wide source at each of many mentions walked all its
+    // fields at each.
+    struct TNameIndex;
+    void DropNameIndex()
+    {
+        if (FNameIndex)
+            FreeNameIndex();
+        FWalked = 0;
+    }
+    void FreeNameIndex();
+    // The index answering for names read in Context; null while walking the fields is cheaper.
+    const TNameIndex *NameIndex(const TastContextBase &Context) const;
+    mutable std::unique_ptr<TNameIndex> FNameIndex;
+    mutable qsizetype FWalked = 0;
+    bool FFromStars = false;
 };

@@ -305,10 +305,12 @@ int32_t NextParameterNumber()
     return GParameterCounter.fetch_add(1) + 1;
 }
 
-EvqSQLError vqTooManyBoundFieldsError()
+EvqSQLError vqTooManyBoundFieldsError(bool Stars)
 {
-    return EvqSQLError::CreateFromToken(vqLocalizedFormat("vqQBStatementTooWide", {int(kMaxBoundFields)}),
-                                        nullptr);
+    return EvqSQLError::CreateFromToken(
+        vqLocalizedFormat(Stars ? "vqQBStatementTooWide" : "vqQBStatementTooManyFields",
+                          {int(kMaxBoundFields)}),
+        nullptr);
 }
 
 EvqSQLError vqTooManyLookedUpFieldsError()
@@ -355,18 +357,11 @@ int FindFieldIndex(TastContextBase *Context, const TSQLQualifiedName *Column,
 {
     if (!Context || !Column || !Fields)
         return -1;
-    for (int i = 0; i < Fields->GetCount(); ++i)
-        if (Context->SameNames(Fields->GetField(i)->Name(), Column))
-            return i;
-    if (Column->GetCount() != 1)
+    if (const int index = Fields->FindName(*Context, Column); index >= 0)
+        return index;
+    if (Column->GetCount() != 1 || !Column->GetItem(0))
         return -1;
-    for (int i = 0; i < Fields->GetCount(); ++i) {
-        const TvqMetadataField *field = Fields->GetField(i);
-        if (!field->AltName().isEmpty() &&
-            Context->CompareNameParts(*field->AltNameId(), *Column->GetItem(0)) == 0)
-            return i;
-    }
-    return -1;
+    return Fields->FindAltName(*Context, *Column->GetItem(0));
 }
 
 // Scope objects
@@ -446,8 +441,10 @@ void TvqPrepareAndFixupVisitor::RunAmong(TastNodeBase *Node, const TvqCTEList &V
     FGivenCTEs = VisibleCTEs.size();
     FKeptCTEs = Kept;
     FMetCTEs.reset();
-    FBoundFields = 0;
+    FStarFields = 0;
+    FMadeFields = 0;
     FLookedUpFields = 0;
+    FObjectFields.reset();
     TvqPrepareAndFixupParam root(nullptr, nullptr);
     root.CTEs() = VisibleCTEs;
     root.Sources() = OuterSources;
@@ -735,18 +732,16 @@ void TvqPrepareAndFixupVisitor::BindFromFunction(TSQLFromFunction *Source)
         name->SetSource(Source);
 }
 
-void TvqPrepareAndFixupVisitor::CountFields(qsizetype Count)
+void TvqPrepareAndFixupVisitor::CountFields(qsizetype Count, bool Stars)
 {
-    FBoundFields += Count;
-    if (FBoundFields > kMaxBoundFields)
-        throw vqTooManyBoundFieldsError();
+    (Stars ? FStarFields : FMadeFields) += Count;
+    if (FStarFields + FMadeFields > kMaxBoundFields)
+        throw vqTooManyBoundFieldsError(FStarFields >= FMadeFields);
 }
 
-void TvqPrepareAndFixupVisitor::CountLookedUpFields(const TvqMetadataFieldsList *Fields)
+void TvqPrepareAndFixupVisitor::CountLookedUpFields(std::uint64_t Start)
 {
-    if (!Fields)
-        return;
-    FLookedUpFields += Fields->GetCount();
+    FLookedUpFields += qsizetype(vqLookupSteps::GCount - Start);
     if (FLookedUpFields > kMaxLookedUpFields)
         throw vqTooManyLookedUpFieldsError();
 }
@@ -754,18 +749,52 @@ void TvqPrepareAndFixupVisitor::CountLookedUpFields(const TvqMetadataFieldsList 
 int TvqPrepareAndFixupVisitor::LookUpField(TastContextBase *Context, const TSQLQualifiedName *Column,
                                            const TvqMetadataFieldsList *Fields)
 {
-    CountLookedUpFields(Fields);
-    return FindFieldIndex(Context, Column, Fields);
+    const std::uint64_t start = vqLookupSteps::GCount;
+    const int index = FindFieldIndex(Context, Column, Fields);
+    CountLookedUpFields(start);
+    return index;
+}
+
+int TvqPrepareAndFixupVisitor::LookUpName(const TSQLFromSource *Source, const TSQLQualifiedName *Column)
+{
+    const TvqMetadataFieldsList *fields = Source ? Source->Fields() : nullptr;
+    if (!fields)
+        return -1;
+    const std::uint64_t start = vqLookupSteps::GCount;
+    const int index = fields->IndexOfName(Column);
+    CountLookedUpFields(start);
+    return index;
 }
 
 void TvqPrepareAndFixupVisitor::LoadSourceFields(TSQLFromSource *Source)
 {
-    Source->LoadFields(FConnection);
-    TvqMetadataFieldsList *fields = Source->Fields();
-    if (fields)
-        CountFields(fields->GetCount());
-    if (!Source->ColumnAliases || !fields)
+    // The sources of one table share the list the first of them made, with its statistics; those of a CTE
+    // or derived table share the list of its fields (the source loads it so).
+    auto *object = NodeAs<TSQLFromObject>(Source);
+    const TvqMetadataObject *table = object && !object->CTE ? object->GetMetadataObject() : nullptr;
+    bool made = !NodeAs<TSQLFromQuery>(Source) && !(object && object->CTE);
+    if (table) {
+        if (!FObjectFields)
+            FObjectFields =
+                std::make_unique<QHash<const TvqMetadataObject *, std::shared_ptr<TvqMetadataFieldsList>>>();
+        if (const auto It = FObjectFields->constFind(table); It != FObjectFields->cend()) {
+            Source->ShareFields(*It);
+            made = false;
+        } else {
+            Source->LoadFields(FConnection);
+            FObjectFields->insert(table, Source->SharedFields());
+        }
+    } else {
+        Source->LoadFields(FConnection);
+    }
+    if (!Source->ColumnAliases) {
+        if (const TvqMetadataFieldsList *fields = Source->Fields(); fields->FromStars() || made)
+            CountFields(fields->GetCount(), fields->FromStars());
         return;
+    }
+    // Other names: a list of the source's own.
+    TvqMetadataFieldsList *fields = Source->OwnFields();
+    CountFields(std::max(fields->GetCount(), Source->ColumnAliases->GetCount()), fields->FromStars());
     for (int i = 0; i < Source->ColumnAliases->GetCount(); ++i) {
         TvqMetadataField *field = i < fields->GetCount() ? fields->GetField(i) : fields->AddField();
         if (TastToken *alias = Source->ColumnAliases->TastTokenList::GetItem(i))
@@ -1348,17 +1377,16 @@ void TvqPrepareAndFixupVisitor::BindDatabaseObject(TSQLDatabaseObject *Name, Tvq
 
 void TvqPrepareAndFixupVisitor::BuildResultFields(TSQLSubQuerySelectExpression *Block)
 {
-    TvqMetadataFieldsList *result = Block->ResultFields();
-    if (!result)
-        return;
-    result->Clear();
+    // A new list: the one before is shared by the sources and CTEs that read the block.
+    TvqMetadataFieldsList *result = Block->NewResultFields();
     if (!Block->SelectItems)
         return;
     auto copySourceFields = [&](TSQLFromSource *Source) {
         const TvqMetadataFieldsList *fields = Source ? Source->Fields() : nullptr;
-        if (!fields)
+        if (!fields || fields->GetCount() == 0)
             return;
-        CountFields(fields->GetCount());
+        CountFields(fields->GetCount(), true);
+        result->SetFromStars(true);
         for (int i = 0; i < fields->GetCount(); ++i)
             if (!fields->GetField(i)->IsVirtualCalculatedField())
                 result->AddFieldCopy(fields->GetField(i));
@@ -1366,15 +1394,13 @@ void TvqPrepareAndFixupVisitor::BuildResultFields(TSQLSubQuerySelectExpression *
     for (int i = 0; i < Block->SelectItems->GetCount(); ++i) {
         TSQLSelectItem *item = Block->SelectItems->GetItem(i);
         if (auto *expressionItem = dynamic_cast<TSQLSelectItemExpression *>(item)) {
-            CountFields(1);
+            CountFields(1, false);
             TSQLExpressionItem *expression = UnwrapBrackets(expressionItem->Expression.get());
             TastToken *alias = expressionItem->Alias ? expressionItem->Alias->Name.get() : nullptr;
             if (auto *columnExpression = dynamic_cast<TSQLExpressionColumn *>(expression)) {
                 TSQLObjectColumn *column = columnExpression->Column.get();
                 TSQLFromSource *source = column ? column->Source() : nullptr;
-                if (source)
-                    CountLookedUpFields(source->Fields());
-                const int index = source && source->Fields() ? source->Fields()->IndexOfName(column) : -1;
+                const int index = LookUpName(source, column);
                 TvqMetadataField *field = index >= 0
                                               ? result->AddFieldCopy(source->Fields()->GetField(index))
                                               : result->AddFieldByName(column, ftUnknown, 0, true, false,
@@ -1403,17 +1429,18 @@ void TvqPrepareAndFixupVisitor::BuildResultFields(TSQLSubQuerySelectExpression *
 
 void TvqPrepareAndFixupVisitor::BuildCTEFields(TSQLWithClauseItem *Item)
 {
-    TvqMetadataFieldsList *result = Item->ResultFields();
-    if (!result)
-        return;
-    result->Clear();
-    if (Item->Statement)
-        if (TSQLSubQuerySelectExpression *first = Item->Statement->GetFirstSelectExpression()) {
-            CountFields(first->ResultFields()->GetCount());
-            result->Assign(first->ResultFields());
-        }
-    const int fieldCount = result->GetCount();
+    TSQLSubQuerySelectExpression *first =
+        Item->Statement ? Item->Statement->GetFirstSelectExpression() : nullptr;
     if (!Item->ColumnList) {
+        // The CTE gives the fields of its first block under their names: it shares that block's list.
+        if (first)
+            Item->ShareResultFields(first->SharedResultFields());
+        else
+            Item->NewResultFields();
+        const TvqMetadataFieldsList *result = Item->ResultFields();
+        if (result->FromStars())
+            CountFields(result->GetCount(), true);
+        const int fieldCount = result->GetCount();
         if (fieldCount == 0 || !CTEColumnListRequired(Item->Context()))
             return;
         // The dialect wants the list: it names the columns the statement gives.
@@ -1427,7 +1454,11 @@ void TvqPrepareAndFixupVisitor::BuildCTEFields(TSQLWithClauseItem *Item)
     }
     // A written list stays as written, whether or not it counts as many columns as the statement gives
     // (the server judges that): its names name the columns, and a name without column adds one.
+    TvqMetadataFieldsList *result = Item->NewResultFields();
+    if (first)
+        result->Assign(first->ResultFields());
     TastNodeWithList *list = Item->ColumnList.get();
+    CountFields(std::max(result->GetCount(), list->GetCount()), result->FromStars());
     for (int i = 0; i < list->GetCount(); ++i) {
         TvqMetadataField *field = i < result->GetCount() ? result->GetField(i) : result->AddField();
         if (auto *token = dynamic_cast<TastToken *>(list->GetItem(i)))
@@ -1459,8 +1490,7 @@ void TvqPrepareAndFixupVisitor::DescribeParameter(TSQLExpressionParameter *Param
     Parameter->MetadataObject = source->GetMetadataObject();
     Parameter->MetadataField = Column->MetadataField();
     const TvqMetadataFieldsList *fields = source->Fields();
-    CountLookedUpFields(fields);
-    const int index = fields ? fields->IndexOfName(Column) : -1;
+    const int index = LookUpName(source, Column);
     if (index >= 0) {
         const TvqMetadataField *field = fields->GetField(index);
         Parameter->DataType = std::uint8_t(field->FieldType());

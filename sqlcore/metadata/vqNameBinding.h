@@ -31,17 +31,21 @@ class TSQLSubQuerySelectExpression;
 class TSQLWithClauseItem;
 class TvqMetadataContainer;
 class TvqMetadataFieldsList;
+class TvqMetadataObject;
 class EvqSQLError;
 
-// The most fields one binding gives the sources, CTE column lists and select lists of a statement together.
-// A "*" over sources that are "*" over others multiplies at every level: a text of a few hundred bytes
-// asked for gigabytes. A statement of 200 columns joined to itself 342 times takes 137,000.
+// The most fields one binding makes for a statement. A source that reads a table or a CTE under its names
+// shares the list of its fields with the others that read it, and costs nothing; what "*" and "t.*" give
+// is copied, and a "*" over sources that are "*" over others multiplies at every level (a text of a few
+// hundred bytes asked for gigabytes): its fields count where they are made and again at each CTE and
+// source that takes them, as the builder makes a list of them for each. Copies under other names (column
+// aliases), each table's fields with their statistics and the fields of select items count as made.
 constexpr qsizetype kMaxBoundFields = 250000;
-// The refusal of a statement that would take more: an EvqSQLError without a token.
-EvqSQLError vqTooManyBoundFieldsError();
-// The most fields one binding looks through for column names: a name is looked for among every field of
-// its source, so a statement naming columns of a wide source at each of thousands of mentions went
-// through hundreds of millions.
+// The refusal of a statement that would make more: an EvqSQLError without a token, which blames the
+// stars where they gave most of the fields.
+EvqSQLError vqTooManyBoundFieldsError(bool Stars = true);
+// The most fields one binding walks to find column names: a name is found among the fields of a wide
+// source by an index of them, and walks only lists that cannot be indexed.
 constexpr qsizetype kMaxLookedUpFields = 40000000;
 EvqSQLError vqTooManyLookedUpFieldsError();
 
@@ -137,13 +141,17 @@ private:
     void BindDatabaseObject(TSQLDatabaseObject *Name, TvqPrepareAndFixupParam *Scope);
     void BuildResultFields(TSQLSubQuerySelectExpression *Block);
     void BuildCTEFields(TSQLWithClauseItem *Item);
-    // Adds Count to the fields given so far, refusing the statement past kMaxBoundFields.
-    void CountFields(qsizetype Count);
-    // Adds the count of Fields to the fields looked through so far, refusing past kMaxLookedUpFields.
-    void CountLookedUpFields(const TvqMetadataFieldsList *Fields);
+    // Adds Count to the fields made so far, those of stars apart, refusing the statement past
+    // kMaxBoundFields.
+    void CountFields(qsizetype Count, bool Stars);
+    // Adds the steps taken since Start (vqLookupSteps) to the fields walked so far, refusing past
+    // kMaxLookedUpFields.
+    void CountLookedUpFields(std::uint64_t Start);
     // FindFieldIndex, counted.
     int LookUpField(TastContextBase *Context, const TSQLQualifiedName *Column,
                     const TvqMetadataFieldsList *Fields);
+    // IndexOfName of the source's fields, counted; -1 without a source.
+    int LookUpName(const TSQLFromSource *Source, const TSQLQualifiedName *Column);
     void DescribeParameters(TastNodeBase *Node);
     void DescribeParameter(TSQLExpressionParameter *Parameter, const QString &OperatorText,
                            TSQLObjectColumn *Column, int32_t Number);
@@ -177,8 +185,11 @@ private:
     // Sources walked past the last few by qualified columns; the index is built once they outnumber the
     // scope several times, so that a statement asking for a far source once or twice walks to it.
     qsizetype FFarSteps = 0;
-    qsizetype FBoundFields = 0;
+    qsizetype FStarFields = 0;
+    qsizetype FMadeFields = 0;
     qsizetype FLookedUpFields = 0;
+    // The fields of each table the run read, shared by its sources.
+    std::unique_ptr<QHash<const TvqMetadataObject *, std::shared_ptr<TvqMetadataFieldsList>>> FObjectFields;
 };
 
 // The process-wide parameter counter: the first parameter described gets 1.

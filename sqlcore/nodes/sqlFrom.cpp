@@ -248,15 +248,44 @@ TvqMetadataObject *TSQLFromSource::GetMetadataObject() const
 
 TvqMetadataFieldsList *TSQLFromSource::Fields() const
 {
+    return SharedFields().get();
+}
+
+const std::shared_ptr<TvqMetadataFieldsList> &TSQLFromSource::SharedFields() const
+{
     if (!FFields)
-        FFields.reset(new TvqMetadataFieldsList(nullptr, Context()));
+        FFields = std::make_shared<TvqMetadataFieldsList>(nullptr, Context());
+    return FFields;
+}
+
+TvqMetadataFieldsList *TSQLFromSource::OwnFields()
+{
+    if (FFields && FFields.use_count() > 1) {
+        auto own = std::make_shared<TvqMetadataFieldsList>(nullptr, Context());
+        own->Assign(FFields.get());
+        FFields = std::move(own);
+    }
+    return Fields();
+}
+
+TvqMetadataFieldsList *TSQLFromSource::NewFields()
+{
+    FFields = std::make_shared<TvqMetadataFieldsList>(nullptr, Context());
     return FFields.get();
 }
 
 void TSQLFromSource::SetFields(const TvqMetadataFieldsList *List)
 {
-    if (List && List != FFields.get())
-        Fields()->Assign(List);
+    if (!List || List == FFields.get())
+        return;
+    if (FFields && FFields.use_count() > 1)
+        NewFields();
+    Fields()->Assign(List);
+}
+
+void TSQLFromSource::ShareFields(std::shared_ptr<TvqMetadataFieldsList> List)
+{
+    FFields = std::move(List);
 }
 
 TastTokenIdentifier *TSQLFromSource::AliasName() const
@@ -295,7 +324,7 @@ void TSQLFromSource::BuildAliasSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat
 
 void TSQLFromSource::LoadFields(dac::Connection *Connection)
 {
-    Fields()->Clear();
+    NewFields();
     const TSQLNodeDialect &Dialect = NodeDialect(Context());
     TvqMetadataContainer *Container = Dialect.MetadataContainer();
     if ((Container && Container->WorkOffline()) || !Context())
@@ -352,9 +381,11 @@ void TSQLFromSource::Assign(const TPersistent *Source)
     if (const auto *Src = dynamic_cast<const TSQLFromSource *>(Source); Src && Src != this) {
         if (&Src->ClassType() == &ClassType())
             NoteClonedSource(Src, this);
-        // Two sources without lists stay without; otherwise the list is copied, an empty one too.
-        if (Src->FFields || FFields)
-            SetFields(Src->Fields());
+        // Two sources without lists stay without; otherwise the copy shares the list, an empty one too.
+        if (Src->FFields)
+            FFields = Src->FFields;
+        else if (FFields)
+            NewFields();
         SetMetadataObject(Src->GetMetadataObject());
     }
 }
@@ -465,7 +496,7 @@ void TSQLFromObject::BuildReferenceSuffixSQL(TSQLBuilder *Builder, TSQLBuilderSe
 void TSQLFromObject::LoadFields(dac::Connection *Connection)
 {
     if (CTE) {
-        SetFields(CTE->ResultFields());
+        ShareFields(CTE->SharedResultFields());
         return;
     }
     if (TvqMetadataObject *Object = GetMetadataObject()) {
@@ -488,7 +519,7 @@ void TSQLFromObject::LoadFields(dac::Connection *Connection)
     try {
         inherited::LoadFields(Connection);
     } catch (const std::exception &) {
-        Fields()->Clear();
+        NewFields();
     }
     AddFieldsStats(Fields(), nullptr, ObjectName.get());
 }
@@ -520,11 +551,11 @@ void TSQLFromQuery::BuildSourceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat
 void TSQLFromQuery::LoadFields(dac::Connection *Connection)
 {
     Q_UNUSED(Connection);
-    Fields()->Clear();
-    if (!Statement)
-        return;
-    if (TSQLSubQuerySelectExpression *First = Statement->GetFirstSelectExpression())
-        SetFields(First->ResultFields());
+    TSQLSubQuerySelectExpression *First = Statement ? Statement->GetFirstSelectExpression() : nullptr;
+    if (First)
+        ShareFields(First->SharedResultFields());
+    else
+        NewFields();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -614,7 +645,7 @@ void TSQLFromFunction::LoadFields(dac::Connection *Connection)
             return;
         }
     }
-    Fields()->Clear();
+    NewFields();
     const TSQLNodeDialect &Dialect = NodeDialect(Context());
     TvqMetadataContainer *Container = Dialect.MetadataContainer();
     if ((Container && Container->WorkOffline()) || !Context())
@@ -631,7 +662,7 @@ void TSQLFromFunction::LoadFields(dac::Connection *Connection)
     try {
         Dialect.LoadObjectFields(Connection, SQL, Fields());
     } catch (const std::exception &) {
-        Fields()->Clear();
+        NewFields();
     }
     if (Object && Fields()->Loaded())
         Object->GetFields()->Assign(Fields());
@@ -751,7 +782,7 @@ void TSQLFromGroup::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Fo
 void TSQLFromGroup::LoadFields(dac::Connection *Connection)
 {
     Q_UNUSED(Connection);
-    Fields()->Clear();
+    NewFields();
 }
 
 void TSQLFromGroup::Assign(const TPersistent *Source)

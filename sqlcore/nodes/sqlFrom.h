@@ -140,8 +140,17 @@ public:
     TvqMetadataObject *GetMetadataObject() const;
     void SetMetadataObject(TvqMetadataObject *Object) { FMetadataObject = Object; }
     // Created when first asked for: sources of a tree that is only parsed and written never need one.
+    // The list may be shared with other sources (those reading one table or CTE under its names, and a
+    // source's copies): it is changed only through OwnFields, NewFields, SetFields and ShareFields.
     TvqMetadataFieldsList *Fields() const;
+    const std::shared_ptr<TvqMetadataFieldsList> &SharedFields() const;
+    // The list, copied first where it is shared.
+    TvqMetadataFieldsList *OwnFields();
+    // A new, empty list of the source's own.
+    TvqMetadataFieldsList *NewFields();
+    // A copy of List as the source's own; nothing for its own list or null.
     void SetFields(const TvqMetadataFieldsList *List);
+    void ShareFields(std::shared_ptr<TvqMetadataFieldsList> List);
 
     // How other clauses refer to the source (the qualifier of its columns); True when written.
     virtual bool BuildReferenceSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
@@ -166,7 +175,7 @@ public:
 private:
     friend class TSQLSourceRef;
     TvqMetadataObject *FMetadataObject = nullptr;
-    mutable TastLateOwned<TvqMetadataFieldsList> FFields;
+    mutable std::shared_ptr<TvqMetadataFieldsList> FFields;
     // The liveness token references hold; made when the first reference is set.
     std::shared_ptr<void> FAlive;
 };

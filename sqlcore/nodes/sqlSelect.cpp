@@ -92,10 +92,15 @@ bool TSQLSubQueryExpression::SameValues(const TastNodeBase &Other) const
 
 // ---------------------------------------------------------------------------------------------------
 
-TvqMetadataFieldsList *TSQLSubQuerySelectExpression::MakeResultFields() const
+const std::shared_ptr<TvqMetadataFieldsList> &TSQLSubQuerySelectExpression::MakeResultFields() const
 {
-    FResultFields.reset(new TvqMetadataFieldsList(nullptr, Context()));
-    return FResultFields.get();
+    FResultFields = std::make_shared<TvqMetadataFieldsList>(nullptr, Context());
+    return FResultFields;
+}
+
+TvqMetadataFieldsList *TSQLSubQuerySelectExpression::NewResultFields()
+{
+    return MakeResultFields().get();
 }
 
 void TSQLSubQuerySelectExpression::BuildSelectSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

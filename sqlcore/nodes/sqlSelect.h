@@ -60,11 +60,18 @@ public:
     TastField<TSQLFetchFirstClause> FetchFirst;
 
     // The fields the block returns, built by binding; not a child. Made when first asked for: most blocks
-    // are parsed and written back without binding.
+    // are parsed and written back without binding. The sources and CTEs that read the block share the
+    // list: binding builds a new one rather than change it.
     TvqMetadataFieldsList *ResultFields() const
     {
-        return FResultFields ? FResultFields.get() : MakeResultFields();
+        return FResultFields ? FResultFields.get() : MakeResultFields().get();
     }
+    const std::shared_ptr<TvqMetadataFieldsList> &SharedResultFields() const
+    {
+        return FResultFields ? FResultFields : MakeResultFields();
+    }
+    // A new, empty list of result fields, the one before left to those that share it.
+    TvqMetadataFieldsList *NewResultFields();
 
     void BuildSelectSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
     void BuildSelectModeSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
@@ -84,8 +91,8 @@ public:
     void Assign(const TPersistent *Source) override;
 
 private:
-    TvqMetadataFieldsList *MakeResultFields() const;
-    mutable TastLateOwned<TvqMetadataFieldsList> FResultFields;
+    const std::shared_ptr<TvqMetadataFieldsList> &MakeResultFields() const;
+    mutable std::shared_ptr<TvqMetadataFieldsList> FResultFields;
 };
 
 // A chain of members joined by set operators; members are SELECT blocks or nested groups.

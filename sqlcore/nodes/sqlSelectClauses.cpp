@@ -319,10 +319,10 @@ void TSQLOrderByClause::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat
 
 // ---------------------------------------------------------------------------------------------------
 
-TvqMetadataFieldsList *TSQLWithClauseItem::MakeResultFields() const
+const std::shared_ptr<TvqMetadataFieldsList> &TSQLWithClauseItem::MakeResultFields() const
 {
-    FResultFields.reset(new TvqMetadataFieldsList(nullptr, Context()));
-    return FResultFields.get();
+    FResultFields = std::make_shared<TvqMetadataFieldsList>(nullptr, Context());
+    return FResultFields;
 }
 
 void TSQLWithClauseItem::DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

@@ -180,16 +180,25 @@ public:
     TastField<TastTokenIdentifier> Name;
     TastField<TastNodeWithList> ColumnList;
     TastField<TSQLSubSelectStatement> Statement;
-    // The fields the CTE returns, built by binding; not a child. Made when first asked for.
+    // The fields the CTE returns, built by binding; not a child. Made when first asked for. Without a
+    // column list they are those of its statement's first block, whose list it shares, as the sources
+    // that read it share its own: binding gives it a new list rather than change one.
     TvqMetadataFieldsList *ResultFields() const
     {
-        return FResultFields ? FResultFields.get() : MakeResultFields();
+        return FResultFields ? FResultFields.get() : MakeResultFields().get();
     }
+    const std::shared_ptr<TvqMetadataFieldsList> &SharedResultFields() const
+    {
+        return FResultFields ? FResultFields : MakeResultFields();
+    }
+    void ShareResultFields(std::shared_ptr<TvqMetadataFieldsList> List) { FResultFields = std::move(List); }
+    // A new, empty list of result fields, the one before left to those that share it.
+    TvqMetadataFieldsList *NewResultFields() { return MakeResultFields().get(); }
     void DoBuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 
 private:
-    TvqMetadataFieldsList *MakeResultFields() const;
-    mutable TastLateOwned<TvqMetadataFieldsList> FResultFields;
+    const std::shared_ptr<TvqMetadataFieldsList> &MakeResultFields() const;
+    mutable std::shared_ptr<TvqMetadataFieldsList> FResultFields;
 };
 
 // "With [Recursive] a As (...), b As (...)". Modifier is the token after WITH.

@@ -1237,7 +1237,8 @@ TEST_F(VQB_SUITE, TheMainTabStaysFirstInAHandEditedLayout)
 
 // A statement whose stars would expand beyond what the builder takes is refused in Portuguese, whether it
 // comes from a saved query's layout or from the mouse (a box of a wide CTE added from the pane menu to a
-// CTE that others read with "*"). The window stays with its text, and the design with its tabs and boxes.
+// CTE that others read with "*", refused before the box is made). The window stays with its text, and the
+// design with its tabs and boxes.
 TEST_F(VQB_SUITE, StarsExpandingBeyondTheBoundAreRefusedAndTheWindowKeepsItsWork)
 {
     const QString refusal =
@@ -1278,6 +1279,13 @@ TEST_F(VQB_SUITE, StarsExpandingBeyondTheBoundAreRefusedAndTheWindowKeepsItsWork
     const QStringList placesBefore = boxPlaces(window);
     ASSERT_EQ(placesBefore.size(), 1);
     clickTab(QStringLiteral("CTE: m"));
+    // The boxes captioned while the edit is made, once the tab's boxes are shown: a box made is captioned,
+    // and so is every box of a design read back after an edit undone.
+    QStringList captioned;
+    builder()->OnCustomizeDatasourceCaption = [&](TvqQueryBuilder *, TvqUnionSubQuery *, TvqDatasource *box,
+                                                  QString &) { captioned << box->GetNameInQuery(); };
+    QTest::qWait(100);
+    captioned.clear();
     QString shown;
     onNextModal<QMessageBox>([&](QMessageBox *box) {
         shown = box->text();
@@ -1285,7 +1293,9 @@ TEST_F(VQB_SUITE, StarsExpandingBeyondTheBoundAreRefusedAndTheWindowKeepsItsWork
     });
     paneMenu({QStringLiteral("Adicionar expressão de tabela comum"), QStringLiteral("c10")});
     QTest::qWait(50);
+    builder()->OnCustomizeDatasourceCaption = nullptr;
     EXPECT_EQ(shown, refusal);
+    EXPECT_EQ(captioned, QStringList());
     EXPECT_EQ(window->vqQueryBuilder1->SQL(), designed);
     EXPECT_EQ(tabs(), tabsBefore);
     EXPECT_EQ(boxPlaces(window), placesBefore);

@@ -258,12 +258,12 @@ TEST(LanguageManager, LocalizersUnregisterAndFormBoundOnesWaitForTheirDefaults)
 
 TEST(Messages, KeysDefaultsAndLocalizedFormatting)
 {
-    EXPECT_EQ(vqMessageTexts().size(), 109u);
+    EXPECT_EQ(vqMessageTexts().size(), 110u);
     for (const char *key :
          {"vqQBNoLinkedObjects", "vqQBDuplicatedAlias", "vqQBDuplicatedName", "vqQBStatementTooDeep",
           "vqQBVirtualFieldRefersToItself", "vqQBVirtualObjectRefersToItself", "vqQBExpressionKeptAsString",
           "vqQBSortTypeNullsFirst", "vqQBSortTypeNullsLast", "vqQBStatementTooWide",
-          "vqQBStatementTooManyLookups"})
+          "vqQBStatementTooManyLookups", "vqQBStatementTooManyFields"})
         EXPECT_FALSE(vqMessageDefault(key).isEmpty()) << key;
     EXPECT_EQ(vqMessageDefault("vqQBUnexpectedTokenAt"), " Unexpected token \"%0:s\" at line %1:d, pos %2:d");
     EXPECT_EQ(vqMessageDefault("nope"), "");
