@@ -233,11 +233,6 @@ TSQLFromSource::TSQLFromSource(TastContextBase *Context) : TastNode(Context)
     Q_UNUSED(Installed);
 }
 
-void astDeleteLate(TvqMetadataFieldsList *List) noexcept
-{
-    delete List;
-}
-
 TvqMetadataObject *TSQLFromSource::GetMetadataObject() const
 {
     if (!FMetadataObject)

@@ -20,7 +20,6 @@ class TSQLWithClauseItem;
 class TvqMetadataObject;
 class TvqMetadataFieldsList;
 
-void astDeleteLate(TvqMetadataFieldsList *List) noexcept;
 class TSQLFromSource;
 
 // The join kind of a source: how it attaches to the sources before it in its group.

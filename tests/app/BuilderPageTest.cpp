@@ -74,23 +74,6 @@ int linkCount(TvqUnionSubQuery *block)
     return links.size();
 }
 
-// A click on the check box of the field's row in the datasource's box, the row scrolled into view first.
-void check(TvqDatasource *source, const QString &field)
-{
-    auto *box = dynamic_cast<QWidget *>(source->GetControl(0));
-    ASSERT_NE(box, nullptr);
-    auto *rows = box->findChild<TvqQueryBuilderDatasourceFieldsList *>();
-    ASSERT_NE(rows, nullptr);
-    for (int i = 0; i < rows->Count(); ++i)
-        if (rows->Field(i) && TvqQueryBuilderDatasourceFieldsList::FieldName(rows->Field(i)) == field) {
-            rows->SetTopIndex(i);
-            const QRect row = rows->ItemRect(i);
-            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 4, row.center().y()));
-            return;
-        }
-    ADD_FAILURE() << "no row " << field.toStdString();
-}
-
 // Each box's name with the place it stands at, in the query's order.
 QStringList boxPlaces(TFQBuilder *window)
 {
@@ -220,55 +203,6 @@ protected:
         c.change();
     }
 
-    TvqQueryBuilder *builder() const { return window->vqQueryBuilder1->Builder(); }
-    TvqQueryBuilderPageControl *pages() const
-    {
-        return window->vqQueryBuilder1->findChild<TvqQueryBuilderPageControl *>();
-    }
-    QStringList tabs() const
-    {
-        QStringList texts;
-        for (int i = 0; i < pages()->count(); ++i)
-            texts << pages()->tabText(i);
-        return texts;
-    }
-    // A click on the subquery tab of that caption.
-    void clickTab(const QString &caption)
-    {
-        const int index = tabs().indexOf(caption);
-        ASSERT_GE(index, 0) << caption.toStdString() << " among " << tabs().join(u'|').toStdString();
-        QTest::mouseClick(pages()->tabBar(), Qt::LeftButton, {}, pages()->tabBar()->tabRect(index).center());
-        QTest::qWait(20);
-    }
-    // A right click on the empty corner of the design pane shown, then the menu path; "Adicionar
-    // objeto" adds the table through the add-object dialog. The items of the menu chosen from last.
-    QStringList paneMenu(const QStringList &path, const QString &table = QString())
-    {
-        if (!table.isEmpty())
-            onNextModal<TvqAddObjectForm>([table](TvqAddObjectForm *form) {
-                QTreeWidget *tables = form->List(TvqAddObjectForm::okTables);
-                for (int i = 0; i < tables->topLevelItemCount(); ++i)
-                    tables->topLevelItem(i)->setSelected(TvqAddObjectForm::ItemObject(tables->topLevelItem(i))
-                                                             ->GetShortName()
-                                                             .compare(table, Qt::CaseInsensitive) == 0);
-                QTest::mouseClick(form->AddButton(), Qt::LeftButton);
-                QTest::mouseClick(form->CloseButton(), Qt::LeftButton);
-            });
-        auto *panel = dynamic_cast<TvqUnionSubQueryTabSheet *>(
-            builder()->ActiveSubQuery()->ActiveUnionSubQuery()->GetTabSheet());
-        if (!panel) {
-            ADD_FAILURE() << "no design pane shown";
-            return {};
-        }
-        QWidget *pane = panel->GetDesignArea()->viewport();
-        lumora::test::MenuScript script(path);
-        lumora::test::RightClick(pane, QPoint(4, pane->height() - 4));
-        lumora::test::CloseMenus();
-        QTest::qWait(20);
-        EXPECT_TRUE(script.Opened()) << path.join(u'>').toStdString();
-        EXPECT_EQ(script.Failure(), QString()) << script.Items().join(u'|').toStdString();
-        return script.Items();
-    }
     TvqTreeViewQueryStructure *structureTree() const
     {
         return window->vqQueryBuilder1->DesignHost()->StructureTree();
@@ -348,21 +282,6 @@ protected:
         structureTree()->scrollToItem(node);
         QTest::mouseClick(structureTree()->viewport(), Qt::LeftButton, {},
                           structureTree()->visualItemRect(node).center());
-        QTest::qWait(20);
-    }
-    // Clicks a cell of the grid shown and types text into it.
-    void typeIntoCell(TvqQueryBuilderSelectListControlColumn kind, int row, const QString &text)
-    {
-        TvqQueryBuilderSelectListControl *grid = window->vqQueryBuilder1->ActiveGrid();
-        ASSERT_NE(grid, nullptr);
-        const int col = grid->ColumnIndex(kind);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualRect(grid->model()->index(row - 1, col - 1)).center());
-        QLineEdit *editor = grid->Editor();
-        ASSERT_NE(editor, nullptr) << "no editor on the cell";
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
         QTest::qWait(20);
     }
 };

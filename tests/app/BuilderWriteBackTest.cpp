@@ -47,90 +47,11 @@ class WRITE_BACK_SUITE : public BuilderPageFixture
 protected:
     WRITE_BACK_SUITE() : BuilderPageFixture(kServer, APP_SERVER_KIND, QStringLiteral("wb")) {}
 
-    TvqQueryBuilder *builder() const { return window->vqQueryBuilder1->Builder(); }
-    TvqQueryBuilderPageControl *pages() const
-    {
-        return window->vqQueryBuilder1->findChild<TvqQueryBuilderPageControl *>();
-    }
-
     // Puts a box of the table on the design, from its node in the metadata tree.
     TvqDatasource *addBox(const QString &table, QPoint at)
     {
         QTreeWidgetItem *node = tableNode(window, table);
         return node ? metadataTree(window)->AddObject(TvqTreeViewMetadata::NodeObject(node), at) : nullptr;
-    }
-
-    // A click on the check box of the field's row in the datasource's box.
-    static void check(TvqDatasource *source, const QString &field)
-    {
-        auto *box = dynamic_cast<QWidget *>(source->GetControl(0));
-        ASSERT_NE(box, nullptr);
-        auto *rows = box->findChild<TvqQueryBuilderDatasourceFieldsList *>();
-        ASSERT_NE(rows, nullptr);
-        for (int i = 0; i < rows->Count(); ++i)
-            if (rows->Field(i) && TvqQueryBuilderDatasourceFieldsList::FieldName(rows->Field(i)) == field) {
-                rows->SetTopIndex(i);
-                const QRect row = rows->ItemRect(i);
-                QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
-                                  QPoint(row.left() + 4, row.center().y()));
-                return;
-            }
-        ADD_FAILURE() << "no row " << field.toStdString();
-    }
-
-    // Clicks a cell of the grid shown and types text into it.
-    void typeIntoCell(TvqQueryBuilderSelectListControlColumn kind, int row, const QString &text)
-    {
-        TvqQueryBuilderSelectListControl *grid = window->vqQueryBuilder1->ActiveGrid();
-        ASSERT_NE(grid, nullptr);
-        const int col = grid->ColumnIndex(kind);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualRect(grid->model()->index(row - 1, col - 1)).center());
-        QLineEdit *editor = grid->Editor();
-        ASSERT_NE(editor, nullptr) << "no editor on the cell";
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWait(20);
-    }
-
-    // A right click on the empty corner of the design pane shown, then the menu path; "Adicionar
-    // objeto" adds the table through the add-object dialog.
-    void paneMenu(const QStringList &path, const QString &table = QString())
-    {
-        if (!table.isEmpty())
-            onNextModal<TvqAddObjectForm>([table](TvqAddObjectForm *form) {
-                QTreeWidget *tables = form->List(TvqAddObjectForm::okTables);
-                for (int i = 0; i < tables->topLevelItemCount(); ++i)
-                    tables->topLevelItem(i)->setSelected(TvqAddObjectForm::ItemObject(tables->topLevelItem(i))
-                                                             ->GetShortName()
-                                                             .compare(table, Qt::CaseInsensitive) == 0);
-                QTest::mouseClick(form->AddButton(), Qt::LeftButton);
-                QTest::mouseClick(form->CloseButton(), Qt::LeftButton);
-            });
-        auto *panel = dynamic_cast<TvqUnionSubQueryTabSheet *>(
-            builder()->ActiveSubQuery()->ActiveUnionSubQuery()->GetTabSheet());
-        ASSERT_NE(panel, nullptr) << "no design pane shown";
-        QWidget *pane = panel->GetDesignArea()->viewport();
-        lumora::test::MenuScript script(path);
-        lumora::test::RightClick(pane, QPoint(4, pane->height() - 4));
-        lumora::test::CloseMenus();
-        QTest::qWait(20);
-        EXPECT_TRUE(script.Opened()) << path.join(u'>').toStdString();
-        EXPECT_EQ(script.Failure(), QString()) << script.Items().join(u'|').toStdString();
-    }
-
-    // A click on the subquery tab of that caption.
-    void clickTab(const QString &caption)
-    {
-        QTabBar *bar = pages()->tabBar();
-        for (int i = 0; i < bar->count(); ++i)
-            if (bar->tabText(i) == caption) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-                QTest::qWait(20);
-                return;
-            }
-        ADD_FAILURE() << "no tab " << caption.toStdString();
     }
 
     // "Gerar SQL" from the SQL page: the editor's text.

@@ -4,20 +4,31 @@
 #include "app/PQB.h"
 #include "app/QBuilder.h"
 #include "app/SqlMemo.h"
+#include "builder/design/vqQBFieldsList.h"
+#include "builder/design/vqQBTabs.h"
 #include "builder/design/vqQBTrees.h"
+#include "builder/design/vqQBWorkArea.h"
+#include "builder/dialogs/vqAddObjectForm.h"
+#include "builder/grid/vqQueryBuilderSelectListInplaceEdit.h"
+#include "builder/model/vqDatasource.h"
 #include "builder/model/vqDatasourceGroup.h"
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/vqQueryBuilderWidget.h"
+#include "fixtures/menu_script.h"
 #include "platform/dac/Connection.h"
 #include "platform/dac/Query.h"
 #include "sqlcore/metadata/vqMetadataObject.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
@@ -112,6 +123,22 @@ QList<TvqDatasource *> datasources(TFQBuilder *window)
     return list;
 }
 
+void check(TvqDatasource *source, const QString &field)
+{
+    auto *box = dynamic_cast<QWidget *>(source->GetControl(0));
+    ASSERT_NE(box, nullptr);
+    auto *rows = box->findChild<TvqQueryBuilderDatasourceFieldsList *>();
+    ASSERT_NE(rows, nullptr);
+    for (int i = 0; i < rows->Count(); ++i)
+        if (rows->Field(i) && TvqQueryBuilderDatasourceFieldsList::FieldName(rows->Field(i)) == field) {
+            rows->SetTopIndex(i);
+            const QRect row = rows->ItemRect(i);
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 4, row.center().y()));
+            return;
+        }
+    ADD_FAILURE() << "no row " << field.toStdString();
+}
+
 BuilderPageFixture::BuilderPageFixture(lumora::test::TestServer Server, int Kind, const QString &Prefix)
     : kind(Server), dialogKind(Kind), prefix(Prefix)
 {
@@ -175,6 +202,76 @@ void BuilderPageFixture::openWindow()
     ASSERT_EQ(connect(), QStringLiteral("Conexão Realizada com Sucesso"));
     window = shell->activeQueryWindow();
     ASSERT_NE(window, nullptr);
+}
+
+TvqQueryBuilder *BuilderPageFixture::builder() const
+{
+    return window->vqQueryBuilder1->Builder();
+}
+
+TvqQueryBuilderPageControl *BuilderPageFixture::pages() const
+{
+    return window->vqQueryBuilder1->findChild<TvqQueryBuilderPageControl *>();
+}
+
+QStringList BuilderPageFixture::tabs() const
+{
+    QStringList texts;
+    for (int i = 0; i < pages()->count(); ++i)
+        texts << pages()->tabText(i);
+    return texts;
+}
+
+void BuilderPageFixture::clickTab(const QString &caption)
+{
+    const int index = tabs().indexOf(caption);
+    ASSERT_GE(index, 0) << caption.toStdString() << " among " << tabs().join(u'|').toStdString();
+    QTest::mouseClick(pages()->tabBar(), Qt::LeftButton, {}, pages()->tabBar()->tabRect(index).center());
+    QTest::qWait(20);
+}
+
+QStringList BuilderPageFixture::paneMenu(const QStringList &path, const QString &table)
+{
+    if (!table.isEmpty())
+        onNextModal<TvqAddObjectForm>([table](TvqAddObjectForm *form) {
+            QTreeWidget *tables = form->List(TvqAddObjectForm::okTables);
+            for (int i = 0; i < tables->topLevelItemCount(); ++i)
+                tables->topLevelItem(i)->setSelected(TvqAddObjectForm::ItemObject(tables->topLevelItem(i))
+                                                         ->GetShortName()
+                                                         .compare(table, Qt::CaseInsensitive) == 0);
+            QTest::mouseClick(form->AddButton(), Qt::LeftButton);
+            QTest::mouseClick(form->CloseButton(), Qt::LeftButton);
+        });
+    auto *panel = dynamic_cast<TvqUnionSubQueryTabSheet *>(
+        builder()->ActiveSubQuery()->ActiveUnionSubQuery()->GetTabSheet());
+    if (!panel) {
+        ADD_FAILURE() << "no design pane shown";
+        return {};
+    }
+    QWidget *pane = panel->GetDesignArea()->viewport();
+    lumora::test::MenuScript script(path);
+    lumora::test::RightClick(pane, QPoint(4, pane->height() - 4));
+    lumora::test::CloseMenus();
+    QTest::qWait(20);
+    EXPECT_TRUE(script.Opened()) << path.join(u'>').toStdString();
+    EXPECT_EQ(script.Failure(), QString()) << script.Items().join(u'|').toStdString();
+    return script.Items();
+}
+
+void BuilderPageFixture::typeIntoCell(TvqQueryBuilderSelectListControlColumn kind, int row,
+                                      const QString &text)
+{
+    TvqQueryBuilderSelectListControl *grid = window->vqQueryBuilder1->ActiveGrid();
+    ASSERT_NE(grid, nullptr);
+    const int col = grid->ColumnIndex(kind);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(row - 1, col - 1)).center());
+    QLineEdit *editor = grid->Editor();
+    ASSERT_NE(editor, nullptr) << "no editor on the cell";
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(20);
 }
 
 } // namespace apptest

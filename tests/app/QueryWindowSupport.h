@@ -1,11 +1,13 @@
 #pragma once
 
 #include "AppTestSupport.h"
+#include "builder/grid/vqQueryBuilderSelectListControl.h"
 #include "fixtures/test_servers.h"
 #include "platform/dac/ConnectionSettings.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -19,6 +21,8 @@ class QTreeWidgetItem;
 class TFQB;
 class TFQBuilder;
 class TvqDatasource;
+class TvqQueryBuilder;
+class TvqQueryBuilderPageControl;
 class TvqTreeViewMetadata;
 
 namespace apptest {
@@ -42,6 +46,8 @@ TvqTreeViewMetadata *metadataTree(TFQBuilder *window);
 QTreeWidgetItem *tableNode(TFQBuilder *window, const QString &table);
 // The datasources of the main query's SELECT shown, in query order.
 QList<TvqDatasource *> datasources(TFQBuilder *window);
+// A click on the check box of the field's row in the datasource's box, the row scrolled into view first.
+void check(TvqDatasource *source, const QString &field);
 
 // Two tables made on a test server for the test, customers (id, nome: "Ana" and "Rui") and orders (id,
 // cliente_id referencing customers, total: three orders), and a main window logged in to an account
@@ -62,6 +68,18 @@ protected:
     QString connect();
     // A new query window for the profile: the test stops when none opens.
     void openWindow();
+
+    TvqQueryBuilder *builder() const;
+    TvqQueryBuilderPageControl *pages() const;
+    // The captions of the subquery tabs, in order.
+    QStringList tabs() const;
+    // A click on the subquery tab of that caption.
+    void clickTab(const QString &caption);
+    // A right click on the empty corner of the design pane shown, then the menu path; "Adicionar
+    // objeto" adds the table through the add-object dialog. The items of the menu chosen from last.
+    QStringList paneMenu(const QStringList &path, const QString &table = QString());
+    // Clicks a cell of the grid shown and types text into it.
+    void typeIntoCell(TvqQueryBuilderSelectListControlColumn kind, int row, const QString &text);
 
     const lumora::test::TestServer kind;
     const int dialogKind;
