@@ -31,6 +31,20 @@ using lumora::test::TestServer;
 
 namespace {
 
+// The connection dialog's input for the test server, as the profile "Servidor".
+ProfileInput serverProfile(const dac::ConnectionSettings &server)
+{
+    ProfileInput input;
+    input.kind = APP_SERVER_KIND;
+    input.server = server.server;
+    input.port = QString::number(server.port);
+    input.database = server.database;
+    input.user = server.user;
+    input.password = server.password;
+    input.name = QStringLiteral("Servidor");
+    return input;
+}
+
 constexpr TestServer kServer = TestServer::APP_SERVER;
 
 AccountStoreSettings serverStore()
@@ -107,14 +121,7 @@ TEST(APP_CAT(APP_SERVER, Connect), AQueryWindowConnectsToTheServer)
     window.show();
     registerAndLogIn(window, QStringLiteral("srv@example.com"), QStringLiteral("senha123"));
 
-    ProfileInput input;
-    input.kind = APP_SERVER_KIND;
-    input.server = server.server;
-    input.port = QString::number(server.port);
-    input.database = server.database;
-    input.user = server.user;
-    input.password = server.password;
-    input.name = QStringLiteral("Servidor");
+    ProfileInput input = serverProfile(server);
     EXPECT_EQ(connectProfile(window, input), QStringLiteral("Conexão Realizada com Sucesso"));
     ASSERT_EQ(window.RzGroup2->count(), 1);
     EXPECT_EQ(window.RzGroup2->item(0)->text(), QStringLiteral("Conexão - [Servidor]"));
@@ -161,14 +168,7 @@ TEST(APP_CAT(APP_SERVER, StatusLine), ClearingAMessageLeavesTheWindowThatWasActi
     ProfileInput local;
     local.database = store.dir.filePath(QStringLiteral("dados.db"));
     local.name = QStringLiteral("Local");
-    ProfileInput remote;
-    remote.kind = APP_SERVER_KIND;
-    remote.server = server.server;
-    remote.port = QString::number(server.port);
-    remote.database = server.database;
-    remote.user = server.user;
-    remote.password = server.password;
-    remote.name = QStringLiteral("Servidor");
+    const ProfileInput remote = serverProfile(server);
     const QString success = QStringLiteral("Conexão Realizada com Sucesso");
     ASSERT_EQ(connectProfile(shell, local), success);
     ASSERT_EQ(connectProfile(shell, remote), success);
