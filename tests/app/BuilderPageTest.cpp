@@ -1203,7 +1203,9 @@ TEST_F(VQB_SUITE, StarsExpandingBeyondTheBoundAreRefusedAndTheWindowKeepsItsWork
     QStringList captioned;
     builder()->OnCustomizeDatasourceCaption = [&](TvqQueryBuilder *, TvqUnionSubQuery *, TvqDatasource *box,
                                                   QString &) { captioned << box->GetNameInQuery(); };
-    QTest::qWait(100);
+    // The metadata load's last step captions every box again; it ends before the edit is made.
+    ASSERT_NO_FATAL_FAILURE(waitForMetadata());
+    QTest::qWait(20);
     captioned.clear();
     QString shown;
     onNextModal<QMessageBox>([&](QMessageBox *box) {
