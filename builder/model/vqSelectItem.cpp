@@ -404,7 +404,7 @@ std::unique_ptr<TSQLSelectItem> TvqSelectItem::BuildSelectItemNode() const
     return Item;
 }
 
-std::unique_ptr<TSQLExpressionColumn> TvqSelectItem::BuildResultColumn() const
+std::unique_ptr<TSQLExpressionColumn> TvqSelectItem::BuildResultColumn(const TvqOutputNames &Names) const
 {
     TvqUnionSubQuery *Block = FSelectList->UnionSubQuery();
     TvqSubQuery *Query = Block ? Block->SubQuery() : nullptr;
@@ -417,7 +417,10 @@ std::unique_ptr<TSQLExpressionColumn> TvqSelectItem::BuildResultColumn() const
         Name = NodeCast<TastTokenIdentifier>(FAlias->Name.get());
     else if (TSQLObjectColumn *Own = Column(); Own && Own->GetCount() > 0)
         Name = NodeCast<TastTokenIdentifier>(Own->GetItem(0));
-    if (!Name || GetResultColumnNames().size() != 1 || HasNamingConflict())
+    if (!Name)
+        return nullptr;
+    const QStringList Given = GetResultColumnNames();
+    if (Given.size() != 1 || !TvqSelectList::IsColumnNameFree(Names, Given.first(), this))
         return nullptr;
     auto Column = std::make_unique<TSQLObjectColumn>(Ctx);
     Column->AppendPart(astClone(*Name, Ctx));
@@ -426,7 +429,7 @@ std::unique_ptr<TSQLExpressionColumn> TvqSelectItem::BuildResultColumn() const
     return Expression;
 }
 
-std::unique_ptr<TSQLOrderByItem> TvqSelectItem::BuildOrderByItem() const
+std::unique_ptr<TSQLOrderByItem> TvqSelectItem::BuildOrderByItem(const TvqOutputNames &Names) const
 {
     TvqBaseSQLContext *Ctx = FSelectList->Context();
     std::unique_ptr<TSQLOrderByItem> Item =
@@ -434,7 +437,7 @@ std::unique_ptr<TSQLOrderByItem> TvqSelectItem::BuildOrderByItem() const
     // A query with unions is sorted by the columns of its result, and the servers know no table of its
     // SELECTs there. A loaded item that names the row's column already, or that says something else than
     // the row, is written as it was read.
-    std::unique_ptr<TSQLExpressionColumn> Result = BuildResultColumn();
+    std::unique_ptr<TSQLExpressionColumn> Result = BuildResultColumn(Names);
     TSQLExpressionItem *Kept = Item->Expression.get();
     if (Result && (!Kept || (!NamesResultColumn(Kept, Result.get()) &&
                              SameExpressionSQL(Kept, BuildExpression().get())))) {

@@ -3,6 +3,7 @@
 #include "builder/model/vqQueryBuilder.h"
 #include "builder/model/vqSelectItem.h"
 #include "builder/model/vqSelectRowsBySource.h"
+#include "builder/model/vqSubQuery.h"
 #include "builder/model/vqUnionSubQuery.h"
 #include "builder/model/vqUpdateBracket.h"
 #include "sqlcore/ast/vqSQLBuilder.h"
@@ -153,9 +154,33 @@ bool TvqSelectList::AliasExists(const QString &Identifier) const
 
 bool TvqSelectList::IsColumnNameFree(const QString &Identifier, const TvqSelectItem *Except) const
 {
-    for (const auto &Row : FItems)
+    for (const auto &Row : FItems) {
+        ++vqLookupSteps::GCount;
         if (Row.get() != Except && Row->Output() &&
             Row->GetResultColumnNames().contains(Identifier, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+TvqOutputNames TvqSelectList::OutputNames() const
+{
+    TvqOutputNames Names;
+    for (const auto &Row : FItems)
+        if (++vqLookupSteps::GCount; Row->Output())
+            for (const QString &Name : Row->GetResultColumnNames())
+                Names.ByFolded[Name.toCaseFolded()].append({Row.get(), Name});
+    return Names;
+}
+
+bool TvqSelectList::IsColumnNameFree(const TvqOutputNames &Names, const QString &Identifier,
+                                     const TvqSelectItem *Except)
+{
+    const auto It = Names.ByFolded.constFind(Identifier.toCaseFolded());
+    if (It == Names.ByFolded.cend())
+        return true;
+    for (const auto &[Row, Name] : *It)
+        if (++vqLookupSteps::GCount; Row != Except && Name.compare(Identifier, Qt::CaseInsensitive) == 0)
             return false;
     return true;
 }
@@ -765,8 +790,13 @@ std::unique_ptr<TSQLOrderByClause> TvqSelectList::BuildOrderBy()
     std::unique_ptr<TSQLOrderByClause> Clause = FOrderByTemplate
                                                     ? astClone(*FOrderByTemplate, Context())
                                                     : std::make_unique<TSQLOrderByClause>(Context());
+    // A query with unions sorts an output row by its result name where no other output row gives it: the
+    // names are gathered once, rather than every sorted row asking every other row for its names.
+    TvqUnionSubQuery *Block = UnionSubQuery();
+    const bool Unions = Block && Block->SubQuery() && Block->SubQuery()->HasUnions();
+    const TvqOutputNames Names = Unions ? OutputNames() : TvqOutputNames();
     for (TvqSelectItem *Row : FSortOrder)
-        Clause->Add(Row->BuildOrderByItem());
+        Clause->Add(Row->BuildOrderByItem(Names));
     return Clause;
 }
 

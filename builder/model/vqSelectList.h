@@ -20,6 +20,13 @@ class TvqDatasource;
 class TvqSelectItem;
 class TvqUnionSubQuery;
 
+// The result names the output rows of a list give, by their case-folded text, each with its row: whether a
+// name is free is answered for many names at once without asking every row for its names each time.
+struct TvqOutputNames
+{
+    QHash<QString, QList<std::pair<const TvqSelectItem *, QString>>> ByFolded;
+};
+
 class TvqSelectList : public TvqQueryBuilderControlOwner
 {
 public:
@@ -83,6 +90,10 @@ public:
     // Text1, Text2 ... from Start, whichever is first free and no alias.
     bool AliasExists(const QString &Identifier) const;
     bool IsColumnNameFree(const QString &Identifier, const TvqSelectItem *Except) const;
+    TvqOutputNames OutputNames() const;
+    // IsColumnNameFree, answered from the output rows' names gathered before.
+    static bool IsColumnNameFree(const TvqOutputNames &Names, const QString &Identifier,
+                                 const TvqSelectItem *Except);
     QString MakeUniqueAlias(const QString &Text, int Start) const;
     // Every output row whose alias clashes with another column gets an automatic alias.
     void ResolveNamingConflicts();

@@ -244,6 +244,31 @@ TEST_F(SelectList, LoadingNestedSubqueryConditionsWritesEachLevelOnce)
     Expanded->OnBeginBuildSQLForNode = nullptr;
 }
 
+// A union sorted by each of its n output columns names each by its result name, once it is found that no
+// other output row gives that name: the rows' names are gathered once, where each sorted row asked every
+// other row for its names (n squared steps). A name two output rows give is sorted by its expression.
+TEST_F(SelectList, AUnionSortedByEveryColumnBuildsItsOrderInLinearSteps)
+{
+    const auto Columns = [](int N) {
+        QStringList Names;
+        for (int I = 0; I < N; ++I)
+            Names << QStringLiteral("t.a%1").arg(I);
+        return Names.join(QStringLiteral(", "));
+    };
+    const auto Steps = [&](int N) {
+        const QString Select = QStringLiteral("SELECT %1 FROM t").arg(Columns(N));
+        const std::uint64_t Before = vqLookupSteps::Count();
+        Builder->SetSQL(QStringLiteral("%1 UNION %1 ORDER BY %2").arg(Select, Columns(N)));
+        const std::string Written = Sql();
+        const std::uint64_t After = vqLookupSteps::Count();
+        EXPECT_NE(Written.find(" Order By a0, a1, a2, "), std::string::npos) << Written.substr(0, 80);
+        return After - Before;
+    };
+    ExpectLinearSteps(Steps, 100);
+    Builder->SetSQL(QStringLiteral("SELECT t.a, u.a FROM t, u UNION SELECT t.a, t.b FROM t ORDER BY t.a"));
+    EXPECT_EQ(Sql(), "Select t.a, u.a From t, u UNION Select t.a, t.b From t Order By t.a");
+}
+
 // A column output and grouped n times, with or without n conditions on it, loads each GROUP BY item into
 // the next row of its expression: the rows of one expression are gathered once for all its items, where
 // each item gathered and sorted them all and looked past every row the items before it took (n squared
