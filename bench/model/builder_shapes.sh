@@ -40,6 +40,7 @@
 #                 ORDER BY d.a0, d.a4, ... (N columns, each output, every 4th filtered and sorted)
 #   groupsame     SELECT a, a, ... FROM t GROUP BY a, a, ... (N times each)
 #   groupwhere    SELECT a, a, ... FROM t WHERE a > 0 AND a > 0 ... GROUP BY a, a, ... (N times each)
+#   unionsorted   SELECT a0, ..., aN-1 FROM t UNION SELECT a0, ..., aN-1 FROM t ORDER BY a0, ..., aN-1
 #   correlated    SELECT a FROM t t0 WHERE a = (SELECT a FROM t t1 WHERE t1.b = t0.b AND a = (... 1)) (N levels)
 #   correlatedcol SELECT (SELECT (... (SELECT b FROM t tN WHERE tN.b = t0.b) ...) FROM t t1 WHERE t1.b = t0.b)
 #                 FROM t t0 (N levels of scalar subqueries in the select list, each reading t0)
@@ -138,6 +139,9 @@ builder_text() {
     groupsame | groupwhere) local w=
       [ "$shape" = groupwhere ] && w=" WHERE a > 0$(repeat ' AND a > 0' $((n - 1)))"
       t="SELECT a$(repeat ', a' $((n - 1))) FROM t$w GROUP BY a$(repeat ', a' $((n - 1)))" ;;
+    unionsorted) u="a0"
+      for ((i = 1; i < n; i++)); do u+=", a$i"; done
+      t="SELECT $u FROM t UNION SELECT $u FROM t ORDER BY $u" ;;
     correlated) t="SELECT a FROM t t0 WHERE a = "
       for ((i = 1; i <= n; i++)); do t+="(SELECT a FROM t t$i WHERE t$i.b = t$((i - 1)).b AND a = "; done
       t+="1$(repeat ')' "$n")" ;;

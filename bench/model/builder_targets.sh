@@ -38,7 +38,8 @@
 #            items from the most within 2 KB and the ratio of each step (the target is at most 4.6), with
 #            BEFORE=BUILD_DIR the counts and ratios of that build beneath: a derived table's columns each
 #            named in the select list, every 4th filtered and sorted (derivednamed), and one column output
-#            and grouped (groupsame) and filtered too (groupwhere) n times.
+#            and grouped (groupsame) and filtered too (groupwhere) n times, and a union of two members sorted
+#            by each of their columns (unionsorted).
 #   lookups  lists whose items are looked up, in PostgreSQL, MS SQL and Oracle at 1x, 4x and 16x their items
 #            and the ratio of each step (the target is at most 4.6), with BEFORE=BUILD_DIR the counts and
 #            ratios of that build beneath: CTEs read by name (ctereads, ctefirst, ctejoins, cteunion3,
@@ -288,7 +289,7 @@ for section in $sections; do
       ;;
     rows)
       echo "== rows looked up (instructions at 1x, 4x and 16x the items; linear is 4 a step, the target at most 4.6)${BEFORE:+, $BEFORE beneath}"
-      for s in derivednamed groupsame groupwhere; do
+      for s in derivednamed groupsame groupwhere unionsorted; do
         n=$(pieces_within builder_text $s 2048)
         for d in pgsql mssql oracle; do echo $s $d "$n" $((4 * n)) $((16 * n)); done
       done | xargs -P "${JOBS:-4}" -L1 bash -c 'lookup_steps "$@"' lookup_steps | sort -s -k1,2
