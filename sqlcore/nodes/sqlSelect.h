@@ -18,7 +18,6 @@ class TSQLWithClause;
 class TSQLResultOffsetClause;
 class TvqMetadataFieldsList;
 
-
 // One member of a union group: the set operator written before it ("Union", "Except", ...).
 // All is also spelled UnionAll by some dialect grammars.
 class TSQLSubQueryExpression : public TastNode
