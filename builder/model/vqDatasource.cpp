@@ -479,25 +479,26 @@ void TvqDatasource::SetSourceFields(const TvqMetadataFieldsList *Fields)
 {
     if (!FSource || IsDestroying())
         return;
-    if (TvqQueryBuilder *B = Builder(); B && Fields)
-        B->TakeFields(Fields);
-    vqInUpdate(this, [&] {
-        FSource->SetFields(Fields);
-        // The box's rows held the fields just replaced: it lists the new ones at once.
-        RelistFields();
-        ReconcileFields();
-        Changed();
-    });
+    ReplaceSourceFields(Fields, nullptr);
 }
 
 void TvqDatasource::ShareSourceFields(const std::shared_ptr<TvqMetadataFieldsList> &Fields)
 {
     if (!FSource || IsDestroying() || !Fields)
         return;
-    if (TvqQueryBuilder *B = Builder())
-        B->TakeFields(Fields.get());
+    ReplaceSourceFields(Fields.get(), Fields);
+}
+
+void TvqDatasource::ReplaceSourceFields(const TvqMetadataFieldsList *Fields,
+                                        const std::shared_ptr<TvqMetadataFieldsList> &Shared)
+{
+    if (TvqQueryBuilder *B = Builder(); B && Fields)
+        B->TakeFields(Fields);
     vqInUpdate(this, [&] {
-        FSource->ShareFields(Fields);
+        if (Shared)
+            FSource->ShareFields(Shared);
+        else
+            FSource->SetFields(Fields);
         // The box's rows held the fields just replaced: it lists the new ones at once.
         RelistFields();
         ReconcileFields();

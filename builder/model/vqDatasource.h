@@ -107,6 +107,9 @@ private:
     friend class TvqDatasourceGroup;
     void ApplyGeometryToControl();
     void SyntaxProviderChanged(TObject *Sender);
+    // SetSourceFields and ShareSourceFields: Shared when the list is shared, else Fields is copied.
+    void ReplaceSourceFields(const TvqMetadataFieldsList *Fields,
+                             const std::shared_ptr<TvqMetadataFieldsList> &Shared);
 
     QString FCaption;
     QList<TvqMetadataField *> FCheckedFields;
