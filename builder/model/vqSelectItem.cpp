@@ -404,12 +404,10 @@ std::unique_ptr<TSQLSelectItem> TvqSelectItem::BuildSelectItemNode() const
     return Item;
 }
 
-std::unique_ptr<TSQLExpressionColumn> TvqSelectItem::BuildResultColumn(const TvqOutputNames &Names) const
+std::unique_ptr<TSQLExpressionColumn> TvqSelectItem::BuildResultColumn(const TvqOutputNames *Names) const
 {
-    TvqUnionSubQuery *Block = FSelectList->UnionSubQuery();
-    TvqSubQuery *Query = Block ? Block->SubQuery() : nullptr;
     TvqBaseSQLContext *Ctx = FSelectList->Context();
-    if (!FOutput || !Query || !Query->HasUnions() || !Ctx)
+    if (!FOutput || !Names || !Ctx)
         return nullptr;
     // The name as the SELECT list writes it: an alias, else the column's own name.
     TastTokenIdentifier *Name = nullptr;
@@ -420,7 +418,7 @@ std::unique_ptr<TSQLExpressionColumn> TvqSelectItem::BuildResultColumn(const Tvq
     if (!Name)
         return nullptr;
     const QStringList Given = GetResultColumnNames();
-    if (Given.size() != 1 || !TvqSelectList::IsColumnNameFree(Names, Given.first(), this))
+    if (Given.size() != 1 || !TvqSelectList::IsColumnNameFree(*Names, Given.first(), this))
         return nullptr;
     auto Column = std::make_unique<TSQLObjectColumn>(Ctx);
     Column->AppendPart(astClone(*Name, Ctx));
@@ -429,7 +427,7 @@ std::unique_ptr<TSQLExpressionColumn> TvqSelectItem::BuildResultColumn(const Tvq
     return Expression;
 }
 
-std::unique_ptr<TSQLOrderByItem> TvqSelectItem::BuildOrderByItem(const TvqOutputNames &Names) const
+std::unique_ptr<TSQLOrderByItem> TvqSelectItem::BuildOrderByItem(const TvqOutputNames *Names) const
 {
     TvqBaseSQLContext *Ctx = FSelectList->Context();
     std::unique_ptr<TSQLOrderByItem> Item =

@@ -143,8 +143,8 @@ public:
     // Copies for the built tree (the caller owns them; null when the row has nothing to give).
     std::unique_ptr<TSQLExpressionItem> BuildExpression() const;
     std::unique_ptr<TSQLSelectItem> BuildSelectItemNode() const;
-    // Names: the list's output names (TvqSelectList::OutputNames), gathered where the query has unions.
-    std::unique_ptr<TSQLOrderByItem> BuildOrderByItem(const TvqOutputNames &Names) const;
+    // Names: the list's output names (TvqSelectList::OutputNames) where the query has unions, else null.
+    std::unique_ptr<TSQLOrderByItem> BuildOrderByItem(const TvqOutputNames *Names) const;
     // Same SQL text as Node (virtual names expanded).
     bool SameExpression(TSQLExpressionItem *Node) const;
     // The alias name, or the column name of a plain column reference; '' otherwise.
@@ -153,9 +153,10 @@ public:
 private:
     friend class TvqSelectList;
     void SetAliasInternal(const QString &Text);
-    // In a query with unions, an output row's one result name as a column of the result, written as the
-    // SELECT list writes it; null when the row has no such name or another output row gives it too.
-    std::unique_ptr<TSQLExpressionColumn> BuildResultColumn(const TvqOutputNames &Names) const;
+    // In a query with unions (Names given), an output row's one result name as a column of the result,
+    // written as the SELECT list writes it; null when the row has no such name or another output row gives
+    // it too.
+    std::unique_ptr<TSQLExpressionColumn> BuildResultColumn(const TvqOutputNames *Names) const;
     void Changed();
     void DropSortExpression();
     // Drops the cells left empty.

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <queue>
 #include <utility>
 
@@ -794,9 +795,11 @@ std::unique_ptr<TSQLOrderByClause> TvqSelectList::BuildOrderBy()
     // names are gathered once, rather than every sorted row asking every other row for its names.
     TvqUnionSubQuery *Block = UnionSubQuery();
     const bool Unions = Block && Block->SubQuery() && Block->SubQuery()->HasUnions();
-    const TvqOutputNames Names = Unions ? OutputNames() : TvqOutputNames();
+    std::optional<TvqOutputNames> Names;
+    if (Unions)
+        Names = OutputNames();
     for (TvqSelectItem *Row : FSortOrder)
-        Clause->Add(Row->BuildOrderByItem(Names));
+        Clause->Add(Row->BuildOrderByItem(Names ? &*Names : nullptr));
     return Clause;
 }
 
