@@ -60,10 +60,7 @@ public:
     // The fields the block returns, built by binding; not a child. Made when first asked for: most blocks
     // are parsed and written back without binding. The sources and CTEs that read the block share the
     // list: binding builds a new one rather than change it.
-    TvqMetadataFieldsList *ResultFields() const
-    {
-        return FResultFields ? FResultFields.get() : MakeResultFields().get();
-    }
+    TvqMetadataFieldsList *ResultFields() const { return SharedResultFields().get(); }
     const std::shared_ptr<TvqMetadataFieldsList> &SharedResultFields() const
     {
         return FResultFields ? FResultFields : MakeResultFields();

@@ -183,10 +183,7 @@ public:
     // The fields the CTE returns, built by binding; not a child. Made when first asked for. Without a
     // column list they are those of its statement's first block, whose list it shares, as the sources
     // that read it share its own: binding gives it a new list rather than change one.
-    TvqMetadataFieldsList *ResultFields() const
-    {
-        return FResultFields ? FResultFields.get() : MakeResultFields().get();
-    }
+    TvqMetadataFieldsList *ResultFields() const { return SharedResultFields().get(); }
     const std::shared_ptr<TvqMetadataFieldsList> &SharedResultFields() const
     {
         return FResultFields ? FResultFields : MakeResultFields();
